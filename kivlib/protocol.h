@@ -1,0 +1,54 @@
+// Constants of the RAID controller frame protocol shared by the library and
+// the simulated firmware.
+#pragma once
+#include <cstdint>
+
+namespace zv {
+
+constexpr uint8_t kFrameHeader0 = 0x5E;
+constexpr uint8_t kFrameHeader1 = 0x01;
+constexpr uint8_t kFrameHeader2 = 0x61;
+constexpr uint32_t kFrameOverhead = 6;        // header, length, checksum
+constexpr uint32_t kExchangeBufferSize = 196608;
+
+// Guard signatures agreed with the firmware. Code 31 carries kExtSignature;
+// code 29 and the vendor/model writes (17, 18) carry kIdentSignature; the
+// serial write (16) carries the 15-byte kSerialSignature.
+constexpr char kExtSignature[9] = "ZVEXTFN1";
+constexpr char kIdentSignature[9] = "ZVIDWRT1";
+constexpr char kSerialSignature[16] = "ZVSERIALGUARD01";
+
+// Command codes.
+enum KivCmd : uint8_t {
+    CMD_SET_SERIAL = 16, CMD_SET_VENDOR = 17, CMD_SET_MODEL = 18, CMD_IDENTIFY = 19,
+    CMD_CHK_PASSWORD = 20, CMD_LOGOUT = 21, CMD_SET_MAC = 23, CMD_POLL_EVENT = 25,
+    CMD_GET_EVENT = 26, CMD_HWMON = 27, CMD_PASSTHRU = 28, CMD_SET_TIME = 29,
+    CMD_EXTENDED = 31, CMD_GET_RAIDSET = 32, CMD_GET_VOLSET = 33, CMD_GET_PHYDRV = 34,
+    CMD_GET_SYSINFO = 35, CMD_CLEAR_EVENT = 36, CMD_MUTE_BEEPER = 48, CMD_SET_BEEPER = 49,
+    CMD_SET_PASSWORD = 50, CMD_SET_HOSTMODE = 51, CMD_SET_REBUILD_PRIO = 52,
+    CMD_SET_MAX_ATA = 53, CMD_RESET = 54, CMD_SET_TERMPORT = 55, CMD_SET_DHCP = 57,
+    CMD_CREATE_PT = 64, CMD_MODIFY_PT = 65, CMD_DEL_PT = 66, CMD_IDENTIFY_DISK = 67,
+    CMD_CREATE_RAID = 80, CMD_DEL_RAID = 81, CMD_EXPAND_RAID = 82, CMD_ACTIVATE_RAID = 83,
+    CMD_CREATE_HS = 84, CMD_DEL_HS = 85, CMD_OFFLINE_RAID = 86, CMD_CREATE_VOL = 96,
+    CMD_MODIFY_VOL = 97, CMD_DEL_VOL = 98, CMD_START_CHECK = 99, CMD_STOP_CHECK = 100,
+    CMD_CREATE_VOL_R5060 = 101, CMD_LOCK_VOL = 102, CMD_SET_UNIT_SERIAL = 239,
+    CMD_SET_EXPANDER_DHPM = 244,
+};
+
+// Functions of the extended request (code 31), data byte 9.
+enum KivExtFn : uint8_t {
+    EXT_UPDATE_FW = 0, EXT_LCD_TITLE = 1, EXT_LED_CTRL = 2, EXT_TEST_LED = 3,
+    EXT_RAIDSET_BITMAP = 4, EXT_VOLSET_BITMAP = 5, EXT_VOLSET_BITMAP_FIRST = 6,
+    EXT_GET_RTC = 7, EXT_FAIL_DISK = 8, EXT_SCHEDULE_CHECK = 10,
+    EXT_GET_SETUP_PAGE = 64, EXT_WRITE_SETUP_A = 65, EXT_WRITE_SETUP_B = 66,
+};
+constexpr uint32_t kExtRequestDataLen = 525;
+
+// Identification texts recognised in the identify record (bytes 0..19).
+constexpr char kIdRaidSubsystem[] = "Movra RAID Subsystem";
+constexpr char kIdJbodSubsystem[] = "Movra JBOD Subsystem";
+constexpr char kIdJbod6GSubsystem[] = "Movra JBOD 6G Subsystem";   // recognised by KivIdentify
+constexpr char kId6GJbodSubsystem[] = "Movra 6G JBOD Subsystem";   // recognised by IsEnclosure
+constexpr uint32_t kIdentifyRecordLen = 44;
+
+}  // namespace zv
