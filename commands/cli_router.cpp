@@ -1,0 +1,292 @@
+// The RAID controller command map, its router and the main help page.
+#include <cstring>
+
+#include "commands/cli_commands.h"
+
+namespace zv {
+
+namespace {
+
+using C = CKivlibCLI;
+#define NB &C::Exe_NotBuilt_Cmd
+
+// Entries marked NB are routed to the shared handler until their command
+// set is built; the comment names the handler each one becomes.
+const SubCommand<C> kRsf[] = {
+    {"create", NB},          // Exe_Raid_Create_Cmd
+    {"delete", NB},          // Exe_Raid_Del_Cmd
+    {"expand", NB},          // Exe_Raid_Expand_Cmd
+    {"activate", NB},        // Exe_Raid_Activate_Cmd
+    {"createhs", NB},        // Exe_Raid_Create_HotSpare_Cmd
+    {"deletehs", NB},        // Exe_Raid_Delete_HotSpare_Cmd
+    {"offline", NB},         // Exe_Raid_Offline_Cmd
+    {"info", NB},            // Exe_Raid_Info_Cmd
+    {"-help", NB},           // Display_Rsf_CMD_Help
+    {"?", NB},               // Display_Rsf_CMD_Help
+    {nullptr, nullptr},
+};
+
+const SubCommand<C> kVsf[] = {
+    {"create", NB},          // Exe_Vol_Create_Cmd
+    {"delete", NB},          // Exe_Vol_Del_Cmd
+    {"modify", NB},          // Exe_Vol_Modify_Cmd
+    {"check", NB},           // Exe_Vol_Start_Check_Cmd
+    {"stopcheck", NB},       // Exe_Vol_Stop_Check_Cmd
+    {"info", NB},            // Exe_Vol_Info_Cmd
+    {"create5060", NB},      // Exe_Vol_Create_R5060_Cmd
+    {"genkey", NB},          // Exe_Vol_GenerateKeyFile_Cmd
+    {"genkey2", NB},         // Exe_Vol_GenerateKeyFile2_Cmd
+    {"lock", NB},            // Exe_Vol_MakeAESKeyInvalid_Cmd
+    {"unlock", NB},          // Exe_Vol_MakeAESKeyValid_Cmd
+    {"dlkey", NB},           // Exe_Vol_DownloadKeyFile_Cmd
+    {"scheck", NB},          // Exe_Vol_ScheduleVolumeCheck_Cmd
+    {"-help", NB},           // Display_Vsf_CMD_Help
+    {"?", NB},               // Display_Vsf_CMD_Help
+    {nullptr, nullptr},
+};
+
+const SubCommand<C> kDisk[] = {
+    {"create", NB},          // Exe_Disk_Create_Cmd
+    {"delete", NB},          // Exe_Disk_Del_Cmd
+    {"modify", NB},          // Exe_Disk_Modify_Cmd
+    {"fail", NB},            // Exe_Disk_Fail_Cmd
+    {"info", NB},            // Exe_Disk_Info_Cmd
+    {"identify", NB},        // Exe_Disk_Identify_Cmd
+    {"smart", NB},           // Exe_Disk_Smart_Cmd
+    {"dctest", NB},          // Exe_Disk_Dctest_Cmd
+    {"sttest", NB},          // Exe_Disk_Sttest_Cmd
+    {"rwtest", NB},          // Exe_Disk_Rwtest_Cmd
+    {"abortrwtest", NB},     // Exe_Disk_AbortRwtest_Cmd
+    {"checkrwtest", NB},     // Exe_Disk_CheckRwtest_Cmd
+    {"-help", NB},           // Display_Disk_CMD_Help
+    {"?", NB},               // Display_Disk_CMD_Help
+    {nullptr, nullptr},
+};
+
+const SubCommand<C> kNet[] = {
+    {"dhcp", NB},            // Exe_Net_SetDHCP_Cmd
+    {"ipaddr", NB},          // Exe_Net_SetIP_Cmd
+    {"gateway", NB},         // Exe_Net_SetGateWay_Cmd
+    {"netmask", NB},         // Exe_Net_SetNetMask_Cmd
+    {"mac", NB},             // Exe_Net_SetMAC_Cmd
+    {"info", NB},            // Exe_Net_Info_Cmd
+    {"httpport", NB},        // Exe_Net_SetHTTPPort_Cmd
+    {"telnetport", NB},      // Exe_Net_SetTelnetPort_Cmd
+    {"smtpport", NB},        // Exe_Net_SetSMTPPort_Cmd
+    {"-help", NB},           // Display_Net_CMD_Help
+    {"?", NB},               // Display_Net_CMD_Help
+    {nullptr, nullptr},
+};
+
+const SubCommand<C> kSys[] = {
+    {"beeper", NB},          // Exe_Sys_Beeper_Cmd
+    {"info", &C::Exe_Sys_Info_Cmd},
+    {"changepwd", NB},       // Exe_Sys_ChangPassword_Cmd
+    {"mode", NB},            // Exe_Sys_ChangMode_Cmd
+    {"changept", NB},        // Exe_Sys_ChangRebuildPriorityMode_Cmd
+    {"maxspeed", NB},        // Exe_Sys_MaxSpeed_Cmd
+    {"updatefw", NB},        // Exe_Sys_Updatefw_Cmd
+    {"unitserial", NB},      // Exe_Sys_UnitSerial_Cmd
+    {"diskcache", NB},       // Exe_Sys_DiskCache_Cmd
+    {"hddreadahead", NB},    // Exe_Sys_HDDReadAhead_Cmd
+    {"truncation", NB},      // Exe_Sys_TruncateMode_Cmd
+    {"smartpoll", NB},       // Exe_Sys_SmartHddPoll_Cmd
+    {"autoact", NB},         // Exe_Sys_AutoActivate_Cmd
+    {"hddled", NB},          // Exe_Sys_EmptyHddLED_Cmd
+    {"cpufan", NB},          // Exe_Sys_CPUFanDetect_Cmd
+    {"ncq", NB},             // Exe_Sys_SataNCQ_Cmd
+    {"volreadahead", NB},    // Exe_Sys_VolReadAhead_Cmd
+    {"hddqdepth", NB},       // Exe_Sys_HddQueueDepth_Cmd
+    {"synctime", NB},        // Exe_Sys_SyncTime_Cmd
+    {"getrtctime", NB},      // Exe_Sys_GetRTCTime_Cmd
+    {"setpwrbt", NB},        // Exe_Sys_NumberOfPwr_Cmd
+    {"getpwrbt", NB},        // Exe_Sys_GetPwrButton_Cmd
+    {"ses2support", NB},     // Exe_Sys_SES2_Support_Cmd
+    {"maxcmdlen", NB},       // Exe_Sys_MaxCmdLen_Cmd
+    {"savebin", NB},         // Exe_Sys_SaveRomCfg_CFG_Cmd
+    {"restorebin", NB},      // Exe_Sys_RestoreRomCfg_CFG_Cmd
+    {"restartctrl", NB},     // Exe_Sys_RestartCtrl_Cmd
+    {"logout", NB},          // Exe_Sys_Logout_Cmd
+    {"showcfg", NB},         // Exe_Sys_ShowCFG_Cmd
+    {"vendorname", NB},      // Exe_Sys_VendorName_Cmd
+    {"modelname", NB},       // Exe_Sys_ModelName_Cmd
+    {"serial", NB},          // Exe_Sys_Serial_Cmd
+    {"writesame", NB},       // Exe_Sys_WriteSameUsage_Cmd
+    {"hpdforrebuilding", NB},  // Exe_Sys_HotPlugDiskUsage_Cmd
+    {"smartop", NB},         // Exe_Sys_SmartOption_Cmd
+    {"smartpi", NB},         // Exe_Sys_SmartPollingInterval_Cmd
+    {"tler", NB},            // Exe_Sys_TELR_Cmd
+    {"timeout", NB},         // Exe_Sys_Timeout_Cmd
+    {"retrycnt", NB},        // Exe_Sys_RetryCount_Cmd
+    {"bufthre", NB},         // Exe_Sys_BufferThread_Cmd
+    {"readahead", NB},       // Exe_Sys_ReadAhead_Cmd
+    {"avstreams", NB},       // Exe_Sys_AVStreams_Cmd
+    {"optavrec", NB},        // Exe_Sys_OptimizeAVRecoding_Cmd
+    {"opthdedit", NB},       // Exe_Sys_OptimizeHDEditing_Cmd
+    {"sasmux", NB},          // Exe_Sys_SASMux_Cmd
+    {"bootphy", NB},         // Exe_Sys_Boot_Phy_Status_Cmd
+    {"advaninfo", NB},       // Exe_Sys_AdvanInfo_CFG_Cmd
+    {"-help", NB},           // Display_Sys_CMD_Help
+    {"?", NB},               // Display_Sys_CMD_Help
+    {nullptr, nullptr},
+};
+
+const SubCommand<C> kAdsys[] = {
+    {"tler", NB},            // Exe_Sys_TELR_Cmd
+    {"timeout", NB},         // Exe_Sys_Timeout_Cmd
+    {"retrycnt", NB},        // Exe_Sys_RetryCount_Cmd
+    {"bufthre", NB},         // Exe_Sys_BufferThread_Cmd
+    {"readahead", NB},       // Exe_Sys_ReadAhead_Cmd
+    {"avstreams", NB},       // Exe_Sys_AVStreams_Cmd
+    {"optavrec", NB},        // Exe_Sys_OptimizeAVRecoding_Cmd
+    {"opthdedit", NB},       // Exe_Sys_OptimizeHDEditing_Cmd
+    {"sasmux", NB},          // Exe_Sys_SASMux_Cmd
+    {"bootphy", NB},         // Exe_Sys_Boot_Phy_Status_Cmd
+    {"readmargin", NB},      // Exe_Sys_ReadPerformanceMargin_Cmd
+    {"writemargin", NB},     // Exe_Sys_WritePerformanceMargin_Cmd
+    {"readdiscard", NB},     // Exe_Sys_ReadAndDiscardParityData_CFG_Cmd
+    {"specifichddspeed", NB},  // Exe_Sys_SATAHDDSpeed_Cmd
+    {"info", NB},            // Exe_Sys_AdvanInfo_CFG_Cmd
+    {"-help", NB},           // Display_Adsys_CMD_Help
+    {"?", NB},               // Display_Adsys_CMD_Help
+    {nullptr, nullptr},
+};
+
+const SubCommand<C> kHddpwr[] = {
+    {"spoweron", NB},        // Exe_HddPwr_StaggerPowerOn_Cmd
+    {"tlowpwridle", NB},     // Exe_HddPwr_TimeToLowPwrIdle_Cmd
+    {"tlowrpmmode", NB},     // Exe_HddPwr_TimeToLowRPMMode_Cmd
+    {"spindown", NB},        // Exe_HddPwr_SpinDownHdd_Cmd
+    {"info", NB},            // Exe_HddPwr_Info_Cmd
+    {"-help", NB},           // Display_HddPwr_CMD_Help
+    {"?", NB},               // Display_HddPwr_CMD_Help
+    {nullptr, nullptr},
+};
+
+const SubCommand<C> kEvent[] = {
+    {"info", NB},            // Exe_Event_Info_Cmd
+    {"clear", NB},           // Exe_Event_Clear_Cmd
+    {"-help", NB},           // Display_Event_CMD_Help
+    {"?", NB},               // Display_Event_CMD_Help
+    {nullptr, nullptr},
+};
+
+const SubCommand<C> kHw[] = {
+    {"info", NB},            // Exe_Hw_Info_Cmd
+    {"-help", NB},           // Display_Hw_CMD_Help
+    {"?", NB},               // Display_Hw_CMD_Help
+    {nullptr, nullptr},
+};
+
+const SubCommand<C> kMail[] = {
+    {"ipaddr", NB},          // Exe_Mail_Set_IpAddr_Cmd
+    {"account", NB},         // Exe_Mail_Set_Account_Cmd
+    {"sender", NB},          // Exe_Mail_Set_Sender_Cmd
+    {"mailto1", NB},         // Exe_Mail_Set_MailTo1_Cmd
+    {"mailto2", NB},         // Exe_Mail_Set_MailTo2_Cmd
+    {"mailto3", NB},         // Exe_Mail_Set_MailTo3_Cmd
+    {"mailto4", NB},         // Exe_Mail_Set_MailTo4_Cmd
+    {"evtlevel", NB},        // Exe_Mail_Set_EvtLevel_Cmd
+    {"noevtfor24h", NB},     // Exe_Mail_Set_NoLevel_Cmd
+    {"info", NB},            // Exe_MAIL_Info_Cmd
+    {"-help", NB},           // Display_MAIL_CMD_Help
+    {"?", NB},               // Display_MAIL_CMD_Help
+    {nullptr, nullptr},
+};
+
+const SubCommand<C> kSnmp[] = {
+    {"ipaddr1", NB},         // Exe_Snmp_Set_IpAddr1_Cmd
+    {"ipaddr2", NB},         // Exe_Snmp_Set_IpAddr2_Cmd
+    {"ipaddr3", NB},         // Exe_Snmp_Set_IpAddr3_Cmd
+    {"port1", NB},           // Exe_Snmp_Set_Port1_Cmd
+    {"port2", NB},           // Exe_Snmp_Set_Port2_Cmd
+    {"port3", NB},           // Exe_Snmp_Set_Port3_Cmd
+    {"community", NB},       // Exe_Snmp_Set_Community_Cmd
+    {"name", NB},            // Exe_Snmp_Set_Name_Cmd
+    {"contact", NB},         // Exe_Snmp_Set_Contact_Cmd
+    {"location", NB},        // Exe_Snmp_Set_Location_Cmd
+    {"evtlevel", NB},        // Exe_Snmp_Set_EvtLevel_Cmd
+    {"path", NB},            // Exe_Snmp_Set_Path_Cmd
+    {"info", NB},            // Exe_SNMP_Info_Cmd
+    {"-help", NB},           // Display_SNMP_CMD_Help
+    {"?", NB},               // Display_SNMP_CMD_Help
+    {nullptr, nullptr},
+};
+
+const SubCommand<C> kNtp[] = {
+    {"ipaddr1", NB},         // Exe_Ntp_Set_IpAddr1_Cmd
+    {"ipaddr2", NB},         // Exe_Ntp_Set_IpAddr2_Cmd
+    {"timezone", NB},        // Exe_Ntp_Set_Timezone_Cmd
+    {"daylightsaving", NB},  // Exe_Ntp_Set_DayLightSaving_Cmd
+    {"info", NB},            // Exe_NTP_Info_Cmd
+    {"-help", NB},           // Display_NTP_CMD_Help
+    {"?", NB},               // Display_NTP_CMD_Help
+    {nullptr, nullptr},
+};
+
+const SubCommand<C> kFcc[] = {
+    {"nameadd", NB},         // Exe_Fibre_Add_HostName
+    {"namedel", NB},         // Exe_Fibre_Del_HostName
+    {"nameinfo", NB},        // Exe_Fibre_Info_HostName
+    {"filteradd", NB},       // Exe_Fibre_Add_Filter
+    {"filterdel", NB},       // Exe_Fibre_Del_Filter
+    {"filterinfo", NB},      // Exe_Fibre_Info_Filter
+    {"-help", NB},           // Display_Fcc_CMD_Help
+    {"?", NB},               // Display_Fcc_CMD_Help
+    {nullptr, nullptr},
+};
+
+const SubCommand<C> kDebug[] = {
+    {"dump", NB},            // Exe_Debug_Dump_Cmd
+    {"test", NB},            // Exe_Debug_Test_Cmd
+    {"-help", NB},           // Display_DEBUG_CMD_Help
+    {"?", NB},               // Display_DEBUG_CMD_Help
+    {nullptr, nullptr},
+};
+
+#undef NB
+
+const CommandCategory<C> kRaidCommandMap[] = {
+    {"rsf", kRsf},     {"vsf", kVsf},       {"disk", kDisk},   {"net", kNet},
+    {"sys", kSys},     {"adsys", kAdsys},   {"hddpwr", kHddpwr}, {"event", kEvent},
+    {"hw", kHw},       {"mail", kMail},     {"snmp", kSnmp},   {"ntp", kNtp},
+    {"fcc", kFcc},     {"debug", kDebug},   {nullptr, nullptr},
+};
+
+}  // namespace
+
+const CommandCategory<CKivlibCLI>* CKivlibCLI::GetCommandMap() { return kRaidCommandMap; }
+
+int CKivlibCLI::CmdRouter(int count, char** words) {
+    int (CKivlibCLI::*handler)(int, char**) = nullptr;
+    RouteResult r = FindHandler(GetCommandMap(), count, words, SubMatchRule::StopAtExact, &handler);
+    if (!r.routed) return r.result;
+    // The network categories need the management port.
+    if ((EqualsNoCase(r.category, "net") || EqualsNoCase(r.category, "ntp") ||
+         EqualsNoCase(r.category, "mail")) &&
+        CachedSysInfo().hasEthernet == 0) {
+        ErrMsg("This Controller Has No Onboard NIC.");
+        return 1;
+    }
+    return CallHandler(this, handler, count, words);
+}
+
+void CKivlibCLI::Display_Main_CMD_Help() {
+    static const HelpLine kLines[] = {
+        {"main", "Show Command Categories."},   {"set", "General Settings."},
+        {"rsf", "RaidSet Functions."},          {"vsf", "VolumeSet Functions."},
+        {"disk", "Physical Drive Functions."},  {"sys", "System Functions."},
+        {"adsys", "Advanced System Functions."}, {"hddpwr", "Hdd Power Management."},
+        {"net", "Ethernet Functions."},         {"event", "Event Functions."},
+        {"hw", "Hardware Monitor Functions."},  {"mail", "Mail Notification Functions."},
+        {"snmp", "SNMP Functions."},            {"ntp", "NTP Functions."},
+    };
+    PrintMainHelpPage(kLines);
+}
+
+int CKivlibCLI::Exe_NotBuilt_Cmd(int, char**) {
+    ErrMsg("Unsupported Command.");
+    return 72;
+}
+
+}  // namespace zv

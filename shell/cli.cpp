@@ -1,0 +1,682 @@
+#include "shell/cli.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/args.h"
+#include "shell/output.h"
+#include "transport/ethernet.h"
+
+namespace zv {
+
+CCLI g_cli;
+
+namespace {
+
+struct CatWord {
+    int code;
+    const char* word;
+};
+
+// The shell's word table, searched in order; only codes 1, 2 and 9 are the
+// shell's own, every other word goes to the current controller.
+const CatWord CAT[] = {
+    {1, "main"}, {1, "help"}, {1, "dir"}, {1, "ls"}, {1, "?"},
+    {2, "set"},
+    {3, "rsf"}, {4, "vsf"}, {5, "disk"}, {6, "sys"}, {7, "event"}, {8, "hw"},
+    {9, "exit"}, {9, "bye"}, {9, "quit"}, {9, "q"},
+    {10, "net"}, {11, "mail"}, {12, "snmp"}, {13, "ntp"}, {14, "test"}, {15, "debug"},
+    {0, nullptr},
+};
+
+const char* const gSourceStr[] = {"", "PCI", "", "ETHERNET", "PCI"};
+
+const char kSetUsage[] = "Invalid Parameter. Use \"set -h\" For Details.";
+const char kRule50[] = "==================================================";
+const char kRule58[] = "==========================================================";
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool StartsWith(const char* s, const char* prefix) {
+    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+// "on"/"off" in any case; false for anything else.
+bool ParseOnOff(const char* v, int* out) {
+    if (strcasecmp(v, "on") == 0) { *out = 1; return true; }
+    if (strcasecmp(v, "off") == 0) { *out = 0; return true; }
+    return false;
+}
+
+// Port from the "port" key: 7890 when absent or not a number; false for a
+// number that is no UDP port (it would silently address another port).
+bool ReadPort(int count, char** words, uint16_t* port) {
+    *port = kDefaultPort;
+    int v = 0;
+    if (!GetArgIntValue(count, words, "port", &v)) return true;
+    if (v < 1 || v > 65535) return false;
+    *port = static_cast<uint16_t>(v);
+    return true;
+}
+
+void PrintSetHelp(bool sas) {
+    Output("\n");
+    Output("Sub-Command & Parameters Of [ set ]\n");
+    Output("Sub-Command Description\n");
+    Output("%s\n", kRule58);
+    if (sas) {
+        Output("None.       Parameter: <curctrl=xx>\n");
+        Output("\n");
+        Output("            Fn: Set the controller# of currently using.\n");
+        Output("            Ex: Set the controller 1 to use.\n");
+        Output("            Command: set curctrl=1 [Enter]\n");
+        Output("\n");
+        Output("%s\n", kRule58);
+        return;
+    }
+    Output("None.       Parameter: <curctrl=xx | password=xxxx>\n");
+    Output("\n");
+    Output("            Fn: Set the controller# of currently using.\n");
+    Output("            Ex: Set the controller 1 to use.\n");
+    Output("            Command: set curctrl=1 [Enter]\n");
+    Output("\n");
+    Output("            Fn: Set the password if password required.\n");
+    Output("            Ex: Set the password \"4862\".\n");
+    Output("            Command: set password=4862 [Enter]\n");
+    Output("\n");
+    Output("savecfg     Parameter: <path=<xxx>>.\n");
+    Output("            Fn: Save All Controller Information Into Disk.\n");
+    Output("            Ex: Save Information Into Folder \"/cfg\".\n");
+    Output("            Command: set savecfg path=/cfg [Enter]\n");
+    Output("            Note: Just Specify A Path Without File Name.\n");
+    Output("                  CLI Will Automatically Specify The File\n");
+    Output("                  Name, Named 'Controller<xx>.txt Where\n");
+    Output("                  <xx> Is The Controller#.\n");
+    Output("%s\n", kRule58);
+}
+
+// A stdio stream that is closed on every way out.
+struct FileCloser {
+    void operator()(FILE* f) const {
+        if (f) fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+}  // namespace
+
+bool ParseIPv4(const char* text, uint32_t* networkOrder) {
+    if (!text || !*text) return false;
+    in_addr_t a = inet_addr(text);
+    if (a == INADDR_NONE || a == 0) return false;
+    if (networkOrder) *networkOrder = a;
+    return true;
+}
+
+// ---------------------------------------------------------------- words
+
+void WordList::Add(std::string w) {
+    std::unique_ptr<char[]> p(new char[w.size() + 1]);
+    std::memcpy(p.get(), w.c_str(), w.size() + 1);
+    m_ptrs.push_back(p.get());
+    m_store.push_back(std::move(p));
+}
+
+void WordList::Clear() {
+    m_ptrs.clear();
+    m_store.clear();
+}
+
+bool CCLI::GetWordString(const char* line, size_t* pos, std::string* word) {
+    size_t i = *pos;
+    while (line[i] && IsSpace(line[i])) ++i;
+    if (!line[i]) {
+        *pos = i;
+        return false;
+    }
+    size_t start = i;
+    while (line[i] && !IsSpace(line[i])) ++i;
+    word->assign(line + start, i - start);
+    for (char& c : *word)
+        if (c == '&') c = ' ';
+    *pos = i;
+    return true;
+}
+
+bool CCLI::SeparateToIndividualArgument(WordList& out, const char* line) {
+    out.Clear();
+    if (!line) return true;
+    size_t pos = 0;
+    std::string w;
+    while (out.count() < kMaxWords && GetWordString(line, &pos, &w)) {
+        if (w.size() > kMaxWordLength) {
+            out.Clear();
+            return false;
+        }
+        out.Add(w);
+    }
+    return true;
+}
+
+int CCLI::GetCatCode(const char* word) {
+    if (!word) return -1;
+    for (const CatWord* c = CAT; c->word; ++c)
+        if (strcasecmp(c->word, word) == 0) return c->code;
+    return -1;
+}
+
+// ---------------------------------------------------------------- shell object
+
+CCLI::CCLI() : m_line(new char[kLineBufferSize]()) { OnInit(); }
+
+CCLI::~CCLI() {
+    StopAllController();
+    StopAllSasAdapters();
+}
+
+int CCLI::StopAllController() {
+    for (int i = 0; i < m_raidSet.GetCtrlCount(); ++i) delete m_raidSet.at(i);
+    m_raidSet.clear();
+    return 1;
+}
+
+int CCLI::StopAllSasAdapters() {
+    for (int i = 0; i < m_sasSet.GetCtrlCount(); ++i) delete m_sasSet.at(i);
+    m_sasSet.clear();
+    return 1;
+}
+
+void CCLI::Reset() {
+    StopAllController();
+    StopAllSasAdapters();
+    m_slotCount = 0;
+    std::memset(m_slots, 0, sizeof m_slots);
+    m_curSlot = -1;
+}
+
+int CCLI::GetCtrlCount() const { return m_raidSet.GetCtrlCount() + m_sasSet.GetCtrlCount(); }
+
+int CCLI::GenerateCtrlMap() {
+    m_raidSet.DiscoveryAllDevice(2);
+    m_sasSet.DiscoverySASAdpaterDevice();
+    int count = GetCtrlCount();
+    if (count > 0) RefreshCtrlMap();
+    return count;
+}
+
+int CCLI::RefreshCtrlMap() {
+    m_slotCount = 0;
+    std::memset(m_slots, 0, sizeof m_slots);
+    for (int i = 0; i < m_raidSet.GetCtrlCount() && m_slotCount < kMaxControllers; ++i) {
+        m_slots[m_slotCount][0] = 1;
+        m_slots[m_slotCount][1] = static_cast<uint8_t>(i);
+        ++m_slotCount;
+    }
+    for (int j = 0; j < m_sasSet.GetCtrlCount() && m_slotCount < kMaxControllers; ++j) {
+        m_slots[m_slotCount][0] = 4;
+        m_slots[m_slotCount][1] = static_cast<uint8_t>(j);
+        ++m_slotCount;
+    }
+    return m_slotCount;
+}
+
+uint32_t CCLI::AddEthernetCtrl(const char* address, uint16_t port) {
+    // The map has 64 slots; a 65th device is refused.
+    if (GetCtrlCount() >= kMaxControllers) return 1;
+    std::unique_ptr<EthernetInterface> transport(new EthernetInterface());
+    if (!transport->init(address, port)) return 1;
+    std::unique_ptr<CKivlibCLI> ctrl(new CKivlibCLI());
+    ctrl->SetConnectionKind(CONN_ETHERNET);
+    uint32_t rc = ctrl->KivInitSession(transport.release());
+    if (rc != 0) return rc;
+    m_raidSet.push_back(ctrl.release());
+    RefreshCtrlMap();
+    return 0;
+}
+
+// ---------------------------------------------------------------- dispatch
+
+int CCLI::cmdParser(const char* line) {
+    WordList w;
+    if (!SeparateToIndividualArgument(w, line)) {
+        ErrMsg("Invalid Parameter.");
+        return 1;
+    }
+    if (w.count() == 0) return 1;
+    char** words = w.words();
+    switch (GetCatCode(words[0])) {
+        case 2: return ExeSETCmd(w.count() - 1, words + 1);
+        case 9: return ExeExitCmd(w.count() - 1, words + 1);
+        case 1: return ExeMAINCmd(w.count() - 1, words + 1);
+        default: break;
+    }
+    if (m_curSlot < 0 || m_curSlot >= m_slotCount) {
+        ErrMsg("No Controller Found.");
+        return 1;
+    }
+    int idx = SlotIndex(m_curSlot);
+    if (SlotKind(m_curSlot) == CONN_SAS) {
+        CKivlibCLISAS* sas = m_sasSet.at(idx);
+        if (!sas) {
+            ErrMsg("No Controller Found.");
+            return 1;
+        }
+        sas->KivSetCallBack(dbgcallback);
+        return sas->CmdRouter(w.count(), words);
+    }
+    CKivlibCLI* raid = m_raidSet.at(idx);
+    if (!raid) {
+        ErrMsg("No Controller Found.");
+        return 1;
+    }
+    raid->KivSetCallBack(dbgcallback);
+    return raid->CmdRouter(w.count(), words);
+}
+
+// ---------------------------------------------------------------- modes
+
+int CCLI::RunAsInteractiveMode(int, char**) {
+    if (GetCtrlCount() > 0) m_curSlot = 0;
+    if (ExeMAINCmd(0, nullptr) == -1) return -1;
+    char* buf = m_line.get();
+    int readFailures = 0;
+    for (;;) {
+        Output("CLI> ");
+        if (!fgets(buf, static_cast<int>(kLineBufferSize), stdin)) {
+            // End of input leaves the shell as exit does.
+            if (feof(stdin)) return -1;
+            Output("\n\n");
+            clearerr(stdin);
+            if (++readFailures > 100) return -1;
+            continue;
+        }
+        readFailures = 0;
+        size_t len = std::strlen(buf);
+        if (len == kLineBufferSize - 1 && buf[len - 1] != '\n' && !feof(stdin)) {
+            // Longer than a command line can be: drop the whole line rather
+            // than run its pieces as commands of their own.
+            int c;
+            while ((c = fgetc(stdin)) != EOF && c != '\n') {
+            }
+            ErrMsg("Invalid Parameter.");
+            Output("\n");
+            continue;
+        }
+        if (buf[0] != 0) {
+            int r = cmdParser(buf);
+            if (r == -1) return -1;
+            if (r == -2) ErrMsg("Invalid Command.");
+        }
+        Output("\n");
+    }
+}
+
+int CCLI::SelectByAddress(const char* text, uint16_t port, bool* selected) {
+    *selected = false;
+    if (std::strlen(text) > 6 && ParseIPv4(text, nullptr)) {
+        if (AddEthernetCtrl(text, port) != 0) {
+            ErrMsg("Invalid Controller#.");
+            return 1;
+        }
+        m_curSlot = m_raidSet.GetCtrlCount() - 1;
+        *selected = true;
+        return 0;
+    }
+    if (IsValidSASAddress(text)) {
+        uint64_t want = atoui64(text);
+        for (int i = 0; i < m_raidSet.GetCtrlCount(); ++i) {
+            sSYSTEM_INFO info;
+            uint32_t rc = m_raidSet.at(i)->KivGetSysInfo(&info);
+            if (rc != 0) {
+                GuiErrMsg(rc);
+                return static_cast<int>(rc);
+            }
+            if (info.controllerSasAddress.get() == want) {
+                m_curSlot = i;
+                *selected = true;
+                return 0;
+            }
+        }
+        ErrMsg("Invalid Controller#.");
+        return 1;
+    }
+    return 0;
+}
+
+int CCLI::RunAsNonInteractiveMode(int argc, char** argv) {
+    int count = argc - 1;
+    char** args = argv + 1;
+    int n = GetCtrlCount();
+    m_curSlot = 0;
+
+    // Inputs that would not fit are refused before anything is contacted.
+    size_t joined = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* a = args[i];
+        if (StartsWith(a, "curctrl=") || StartsWith(a, "ctrl=")) {
+            if (std::strlen(std::strchr(a, '=') + 1) > kMaxCtrlValueLength) {
+                ErrMsg("Invalid Parameter.");
+                return 1;
+            }
+            continue;
+        }
+        if (StartsWith(a, "debugout=") || StartsWith(a, "port=")) continue;
+        joined += std::strlen(a) + 1;
+    }
+    if (joined > kLineBufferSize - 1) {
+        ErrMsg("Invalid Parameter.");
+        return 1;
+    }
+
+    char value[kMaxCtrlValueLength + 1];
+    bool selected = false;
+    if (GetArgStringValue(count, args, "curctrl", value, sizeof value) ||
+        GetArgStringValue(count, args, "ctrl", value, sizeof value)) {
+        uint16_t port = kDefaultPort;
+        if (!ReadPort(count, args, &port)) {
+            ErrMsg("Invalid Parameter.");
+            return 1;
+        }
+        int rc = SelectByAddress(value, port, &selected);
+        if (rc != 0) return rc;
+    }
+    if (!selected) {
+        int num = 0;
+        if (GetArgIntValue(count, args, "curctrl", &num) || GetArgIntValue(count, args, "ctrl", &num)) {
+            if (num < 1 || num > n) {
+                ErrMsg("Invalid Controller#.");
+                return 1;
+            }
+            m_curSlot = num - 1;
+        }
+    }
+    char dbg[128];
+    if (GetArgStringValue(count, args, "debugout", dbg, sizeof dbg)) {
+        if (!ParseOnOff(dbg, &gDebugOutput)) ErrMsg("Invalid Parameter.");
+    } else if (FoundTargetArg(count, args, "debugout=") >= 0) {
+        ErrMsg("Invalid Parameter.");
+    }
+
+    char* buf = m_line.get();
+    std::memset(buf, 0, kLineBufferSize);
+    size_t used = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* a = args[i];
+        if (StartsWith(a, "curctrl=") || StartsWith(a, "ctrl=") || StartsWith(a, "debugout=") ||
+            StartsWith(a, "port="))
+            continue;
+        size_t len = std::strlen(a);
+        std::memcpy(buf + used, a, len);
+        used += len;
+        buf[used++] = ' ';
+    }
+    buf[used] = 0;
+    int r = cmdParser(buf);
+    if (r == -2) ErrMsg("Invalid Command.");
+    return r;
+}
+
+// ---------------------------------------------------------------- main, exit
+
+int CCLI::PrintControllerList() {
+    Output(" S  #   Name       Type             Interface\n");
+    Output("%s\n", kRule50);
+    for (int i = 0; i < m_slotCount; ++i) {
+        const char* mark = i == m_curSlot ? "[*]" : "[ ]";
+        int idx = SlotIndex(i);
+        if (SlotKind(i) == CONN_SAS) {
+            CKivlibCLISAS* sas = m_sasSet.at(idx);
+            if (!sas) continue;
+            sas->KivSetCallBack(dbgcallback);
+            uint16_t id = 0;
+            uint32_t rc = sas->SASGetHBADeviceId(&id);
+            if (rc != 0) {
+                GuiErrMsg(rc);
+                return static_cast<int>(rc);
+            }
+            const char* name = id == 0x6300 ? "KIV-6300" : id == 0x6320 ? "KIV-6320" : "KIV-63XX";
+            Output("%-4s%-4d%-11s%-17s%s\n", mark, i + 1, name, "SAS Adapter", gSourceStr[CONN_SAS]);
+            continue;
+        }
+        CKivlibCLI* raid = m_raidSet.at(idx);
+        if (!raid) continue;
+        sSYSTEM_INFO info;
+        uint32_t rc = raid->KivGetSysInfo(&info);
+        if (rc != 0) {
+            GuiErrMsg(rc);
+            return static_cast<int>(rc);
+        }
+        raid->KivSetCallBack(dbgcallback);
+        FwText<8> name(info.controllerName);
+        int64_t kind = raid->GetConnectionKind();
+        const char* iface = kind >= 0 && kind <= 4 ? gSourceStr[kind] : "";
+        Output("%-4s%-4d%-11s%-17s%s\n", mark, i + 1, name.c_str(), "Raid Controller", iface);
+    }
+    Output("%s\n", kRule50);
+    return 0;
+}
+
+int CCLI::ExeMAINCmd(int count, char**) {
+    if (count > 0) {
+        ErrMsg("Invalid Parameter.");
+        return 1;
+    }
+    clearscreen(true);
+    Output("zodiviz: management of storage controllers, by the zodiviz developers.\n");
+    Output("%s, Kivlib: %d", "Movra CLI, Version: 1.14.2", CKivlib::KivGetLibVersion());
+    Output(", Date: %s", "May 28 2014");
+    Output("( Linux )");
+    Output("\n\n");
+    if (GetCtrlCount() == 0) {
+        Output("None.\n");
+        Output("Error: Please check the (kivmsr & sg) drivers are installed properly.\n");
+        return -1;
+    }
+    int rc = PrintControllerList();
+    if (rc != 0) return rc;
+    if (m_curSlot >= 0 && m_curSlot < m_slotCount && SlotKind(m_curSlot) == CONN_SAS) {
+        if (CKivlibCLISAS* sas = m_sasSet.at(SlotIndex(m_curSlot))) sas->Display_Main_CMD_Help();
+    } else {
+        int idx = m_curSlot >= 0 && m_curSlot < m_slotCount ? SlotIndex(m_curSlot) : 0;
+        if (CKivlibCLI* raid = m_raidSet.at(idx)) raid->Display_Main_CMD_Help();
+    }
+    return 0;
+}
+
+int CCLI::ExeExitCmd(int count, char**) {
+    if (count <= 0) return -1;
+    ErrMsg("No Addtional Options Required.");
+    return 1;
+}
+
+// ---------------------------------------------------------------- set
+
+int CCLI::SetPasswordOnCurrent(const char* password) {
+    if (m_curSlot < 0 || m_curSlot >= m_slotCount) {
+        ErrMsg("No Controller Found.");
+        return 1;
+    }
+    if (SlotKind(m_curSlot) == CONN_SAS) {
+        ErrMsg("A SAS Adapter Takes No Password.");
+        return 1;
+    }
+    CKivlibCLI* raid = m_raidSet.at(SlotIndex(m_curSlot));
+    if (!raid) {
+        ErrMsg("No Controller Found.");
+        return 1;
+    }
+    raid->KivSetCallBack(dbgcallback);
+    raid->SavePassword(password);
+    uint32_t rc = raid->KivChkPassword(password);
+    GuiErrMsg(rc);
+    return static_cast<int>(rc);
+}
+
+int CCLI::ExeSETCmd(int count, char** words) {
+    int n = GetCtrlCount();
+    bool sasCurrent = m_curSlot >= 0 && m_curSlot < m_slotCount && SlotKind(m_curSlot) == CONN_SAS;
+    if (count <= 0 ||
+        (count == 1 && (strcasecmp(words[0], "-h") == 0 || strcasecmp(words[0], "-help") == 0))) {
+        PrintSetHelp(sasCurrent);
+        return 0;
+    }
+
+    // An Ethernet controller named by its IPv4 address, with any words.
+    for (const char* key : {"curctrl=", "ctrl="}) {
+        int i = FoundTargetArg(count, words, key);
+        if (i < 0) continue;
+        const char* v = words[i] + std::strlen(key);
+        if (std::strlen(v) > kMaxCtrlValueLength) {
+            ErrMsg("Invalid Parameter.");
+            return 1;
+        }
+        if (std::strlen(v) > 3 && ParseIPv4(v, nullptr)) {
+            uint16_t port = kDefaultPort;
+            if (!ReadPort(count, words, &port)) {
+                ErrMsg("Invalid Parameter.");
+                return 1;
+            }
+            if (AddEthernetCtrl(v, port) != 0) {
+                ErrMsg("Invalid Controller#.");
+                return 1;
+            }
+            m_curSlot = m_raidSet.GetCtrlCount() - 1;
+            GuiErrMsg(0);
+            return 0;
+        }
+        break;   // "curctrl" wins over "ctrl"
+    }
+
+    char text[513];
+    if (count == 1) {
+        int num = 0;
+        if (GetArgIntValue(1, words, "curctrl", &num) || GetArgIntValue(1, words, "ctrl", &num)) {
+            if (num < 1 || num > n) {
+                ErrMsg("Invalid Controller#.");
+                return 1;
+            }
+            m_curSlot = num - 1;
+            GuiErrMsg(0);
+            return 0;
+        }
+        if (FoundTargetArg(1, words, "password=") == 0) {
+            const char* pw = words[0] + std::strlen("password=");
+            if (std::strlen(pw) > 15) {
+                ErrMsg("Invalid Password Length.");
+                return 1;
+            }
+            return SetPasswordOnCurrent(pw);
+        }
+        for (auto sw : {std::make_pair("helpex", &gHelpEx), std::make_pair("debugout", &gDebugOutput)}) {
+            std::string pattern = std::string(sw.first) + "=";
+            if (FoundTargetArg(1, words, pattern.c_str()) != 0) continue;
+            if (!ParseOnOff(words[0] + pattern.size(), sw.second)) {
+                ErrMsg("Invalid Parameter.");
+                return 1;
+            }
+            GuiErrMsg(0);
+            return 0;
+        }
+        ErrMsg("%s", kSetUsage);
+        return 1;
+    }
+
+    if (count == 2) {
+        if (strcasecmp(words[0], "savecfg") == 0) {
+            if (FoundTargetArg(1, words + 1, "path=") != 0) {
+                ErrMsg("%s", kSetUsage);
+                return 1;
+            }
+            const char* path = words[1] + std::strlen("path=");
+            if (std::strlen(path) > 512) {
+                ErrMsg("%s", kSetUsage);
+                return 1;
+            }
+            int saved = m_curSlot;
+            int last = 0;
+            for (int slot = 0; slot < m_slotCount; ++slot) {
+                if (SlotKind(slot) != 1) continue;
+                m_curSlot = slot;
+                std::string file = path;
+                char tail[32];
+                std::snprintf(tail, sizeof tail, "/Controller%02d.txt", slot + 1);
+                file += tail;
+                last = static_cast<int>(SaveRaidCfgIntoFile(m_raidSet.at(SlotIndex(slot)), file.c_str()));
+                GuiErrMsg(static_cast<uint64_t>(last));
+            }
+            m_curSlot = saved;
+            return last;
+        }
+        int num = 0;
+        if (!GetArgIntValue(count, words, "curctrl", &num) ||
+            !GetArgStringValue(count, words, "password", text, sizeof text)) {
+            ErrMsg("%s", kSetUsage);
+            return 1;
+        }
+        if (num < 1 || num > n) {
+            ErrMsg("Invalid Controller#.");
+            return 1;
+        }
+        m_curSlot = num - 1;
+        if (std::strlen(text) > 15) {
+            ErrMsg("Invalid Password Length.");
+            return 1;
+        }
+        return SetPasswordOnCurrent(text);
+    }
+
+    ErrMsg("%s", kSetUsage);
+    return 1;
+}
+
+uint32_t CCLI::SaveRaidCfgIntoFile(CKivlibCLI* controller, const char* fileName) {
+    if (!controller || !fileName) return 6;
+    // Never follow a symbolic link planted at the report's name.
+    int fd = open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return 7;
+    FilePtr file(fdopen(fd, "w"));
+    if (!file) {
+        close(fd);
+        return 7;
+    }
+    sSYSTEM_INFO info;
+    uint32_t rc = controller->KivGetSysInfo(&info);
+    if (rc != 0) return rc;
+    Msg("Please Wait...");
+    static const char* const kReport[][2] = {
+        {nullptr, "sys info"},
+        {"RaidSet Information\n", "rsf info"},
+        {"VolumeSet Information\n", "vsf info"},
+        {"Physical Drive Information\n", "disk info"},
+        {"Physical Hardware Information\n", "hw info"},
+        {"Event Information\n", "event info"},
+    };
+    FILE* previous = g_Fm;
+    SetOutput(file.get());
+    for (const auto& step : kReport) {
+        if (step[0]) Output("\r\n\r\n%s", step[0]);
+        cmdParser(step[1]);
+    }
+    SetOutput(previous);
+    return 0;
+}
+
+int ZvMain(int argc, char** argv) {
+    g_cli.GenerateCtrlMap();
+    if (g_cli.GetCtrlCount() > 0) g_cli.SetCurrentSlot(0);
+    if (argc <= 1) {
+        signal(SIGINT, SIG_IGN);
+        return g_cli.RunAsInteractiveMode(argc, argv);
+    }
+    return g_cli.RunAsNonInteractiveMode(argc, argv);
+}
+
+}  // namespace zv

@@ -1,0 +1,106 @@
+// The shell: program modes, the command-line splitter, the shell's own words
+// (main, set, exit) and the controller map.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands/cli_commands.h"
+#include "commands/sas_commands.h"
+#include "transport/controller_set.h"
+
+namespace zv {
+
+class KivInterface;
+
+// Connection kinds stored in every library object.
+enum ConnKind : int64_t { CONN_PASS_IOCTL = 1, CONN_ETHERNET = 3, CONN_SAS = 4 };
+
+constexpr int kMaxWords = 30;
+constexpr size_t kLineBufferSize = 2048;     // one command line, terminator included
+constexpr size_t kMaxWordLength = 511;
+constexpr size_t kMaxCtrlValueLength = 1023;
+constexpr uint16_t kDefaultPort = 7890;
+
+// Words of one command line; owns their storage.
+class WordList {
+public:
+    int count() const { return static_cast<int>(m_ptrs.size()); }
+    char** words() { return m_ptrs.empty() ? nullptr : m_ptrs.data(); }
+    void Add(std::string w);
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<char[]>> m_store;
+    std::vector<char*> m_ptrs;
+};
+
+class CCLI {
+public:
+    CCLI();
+    virtual ~CCLI();
+    CCLI(const CCLI&) = delete;
+    CCLI& operator=(const CCLI&) = delete;
+
+    virtual int OnInit() { return 1; }
+    virtual int StopAllController();
+
+    int RunAsInteractiveMode(int argc, char** argv);
+    int RunAsNonInteractiveMode(int argc, char** argv);
+    int cmdParser(const char* line);
+
+    // Splits a line into at most 30 words; "&" inside a word becomes a
+    // space. Returns false (nothing split) when a word is too long.
+    static bool SeparateToIndividualArgument(WordList& out, const char* line);
+    // The next word starting at *pos; false at the end of the line.
+    static bool GetWordString(const char* line, size_t* pos, std::string* word);
+    static int GetCatCode(const char* word);
+
+    int ExeMAINCmd(int count, char** words);
+    int ExeExitCmd(int count, char** words);
+    int ExeSETCmd(int count, char** words);
+
+    int GenerateCtrlMap();
+    int RefreshCtrlMap();
+    int GetCtrlCount() const;
+    uint32_t AddEthernetCtrl(const char* address, uint16_t port);
+    uint32_t SaveRaidCfgIntoFile(CKivlibCLI* controller, const char* fileName);
+
+    // Controller map access.
+    int SlotCount() const { return m_slotCount; }
+    int CurrentSlot() const { return m_curSlot; }
+    void SetCurrentSlot(int slot) { m_curSlot = slot; }
+    uint8_t SlotKind(int slot) const { return m_slots[slot][0]; }
+    uint8_t SlotIndex(int slot) const { return m_slots[slot][1]; }
+
+    CControllerSetCLI<CKivlibBase, CKivlibCLI>& RaidSet() { return m_raidSet; }
+    CControllerSetCLI<CKivlibBase, CKivlibCLISAS>& SasSet() { return m_sasSet; }
+
+    // Removes every controller (tests start each case from an empty shell).
+    void Reset();
+
+private:
+    int PrintControllerList();
+    int SelectByAddress(const char* text, uint16_t port, bool* selected);
+    int SetPasswordOnCurrent(const char* password);
+    int StopAllSasAdapters();
+
+    CControllerSetCLI<CKivlibBase, CKivlibCLI> m_raidSet;
+    CControllerSetCLI<CKivlibBase, CKivlibCLISAS> m_sasSet;
+    int32_t m_slotCount = 0;
+    uint8_t m_slots[kMaxControllers][2] = {};
+    int32_t m_curSlot = -1;
+    std::unique_ptr<char[]> m_line;
+};
+
+extern CCLI g_cli;
+
+// Whole-program entry, shared by main() and the tests.
+int ZvMain(int argc, char** argv);
+
+// Reads an IPv4 address in numbers-and-dots notation as the platform's
+// inet_addr does; 0 and 255.255.255.255 count as invalid.
+bool ParseIPv4(const char* text, uint32_t* networkOrder);
+
+}  // namespace zv

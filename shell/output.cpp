@@ -1,0 +1,202 @@
+#include "shell/output.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
+#include "transport/kivinterface.h"
+
+namespace zv {
+
+FILE* g_Fm = nullptr;
+int gDebugOutput = 0;
+int gHelpEx = 0;
+
+namespace {
+
+struct ErrorText {
+    uint64_t code;
+    const char* text;
+};
+
+// Searched in order; the entry with code 255 ends the table and names every
+// code that is not listed.
+const ErrorText errormsgtable[] = {
+    {0, "Success."},
+    {1, "Failure."},
+    {2, "Invalid Data Returned From Media."},
+    {3, "Invalid Handle."},
+    {4, "Failed To Write To Media."},
+    {5, "Failed To Read From Media."},
+    {6, "The Wrong Parameter(s)."},
+    {7, "Failed To Open File."},
+    {8, "Password Required."},
+    {9, "Wrong Password."},
+    {10, "Memory Too Small."},
+    {11, "Failed To Allocate Necessary Memory."},
+    {12, "Buffer Too Small."},
+    {13, "Socket Error."},
+    {14, "Invalid Socket."},
+    {15, "Failed To Open COM Port."},
+    {16, "Failed To Init Socket."},
+    {17, "Invalid Interface."},
+    {18, "No Such Device."},
+    {19, "Timeout."},
+    {20, "Timeout."},
+    {21, "Controller Failed or Inactive."},
+    {22, "Check Condition."},
+    {63, "Unknown Status"},
+    {65, "Gui Ok."},
+    {66, "RaidSet Not Normal."},
+    {67, "VolumeSet Not Normal."},
+    {68, "No RaidSet."},
+    {69, "No VolumeSet."},
+    {70, "No Physical Drive."},
+    {71, "Invalid Parameter."},
+    {72, "Unsupported Command."},
+    {73, "Disk Config Changed."},
+    {74, "Invalid Password."},
+    {75, "No Disk Space."},
+    {76, "Checksum Error."},
+    {77, "Password Required."},
+    {78, "No More Data."},
+    {79, "Internal Error."},
+    {80, "Firmware CRC Error."},
+    {81, "Firmware Invalid."},
+    {82, "Firmware Update Failed."},
+    {83, "Firmware No HDD."},
+    {84, "End Of Data."},
+    {255, "Unknown Status."},
+};
+
+FILE* Cur() { return g_Fm ? g_Fm : stdout; }
+
+// Formats into a 256-byte buffer: at most kMaxMsgText characters survive.
+void FormatLine(const char* prefix, const char* fmt, va_list ap) {
+    char text[kMaxMsgText + 1];
+    vsnprintf(text, sizeof text, fmt, ap);
+    Output("%s%s\n", prefix, text);
+}
+
+const char kDumpHeader[] =
+    "        0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F      ASCII      \n";
+
+void DumpRule() {
+    char rule[72];
+    std::memset(rule, '=', 71);
+    rule[71] = 0;
+    fprintf(stdout, "%s\n", rule);
+}
+
+}  // namespace
+
+int Output(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    FILE* f = Cur();
+    int n = vfprintf(f, fmt, ap);
+    va_end(ap);
+    fflush(f);
+    return n;
+}
+
+void SimpleMsg(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    FormatLine("", fmt, ap);
+    va_end(ap);
+}
+
+void ErrMsg(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    FormatLine("ErrMsg: ", fmt, ap);
+    va_end(ap);
+}
+
+void Msg(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    FormatLine("Message: ", fmt, ap);
+    va_end(ap);
+}
+
+const char* GetErrorString(uint64_t code) {
+    for (const ErrorText& e : errormsgtable) {
+        if (e.code == code || e.code == 255) return e.text;
+    }
+    return "Unknown Status.";
+}
+
+void GuiErrMsg(uint64_t code) {
+    Output("%s<0x%02llX>: %s\n", "GuiErrMsg", static_cast<unsigned long long>(code),
+           GetErrorString(code));
+}
+
+void SetOutput(FILE* stream) { g_Fm = stream; }
+FILE* GetOutput() { return Cur(); }
+
+void clearscreen(bool home) {
+    Output("\033[2J");
+    if (home) Output("\033[1;1H");
+}
+
+void dumpdata(const void* bytes, uint32_t length) {
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    fputs(kDumpHeader, stdout);
+    DumpRule();
+    for (uint32_t row = 0; p && row * 16u < length; ++row) {
+        uint32_t off = row * 16u;
+        uint32_t n = length - off < 16u ? length - off : 16u;
+        fprintf(stdout, "%04X | ", off);
+        for (uint32_t i = 0; i < n; ++i) fprintf(stdout, "%02X ", p[off + i]);
+        for (uint32_t i = n; i < 16; ++i) fputs("   ", stdout);
+        for (uint32_t i = 0; i < n; ++i) {
+            uint8_t c = p[off + i];
+            fputc(c < 0x20 || c >= 0x80 ? '.' : c, stdout);
+        }
+        fputc('\n', stdout);
+    }
+    DumpRule();
+    fflush(stdout);
+}
+
+void dumpclidata(const void* bytes, uint32_t length) {
+    fprintf(stdout, " Address = %p, Length = (0x%x)%d\n", bytes, length, static_cast<int>(length));
+    dumpdata(bytes, length);
+}
+
+bool MaskedDumpRange(const uint8_t* frame, uint32_t length, uint32_t* from, uint32_t* to) {
+    // A request frame: header (3), length (2), code, data. The password
+    // requests carry the length at data byte 0 and the characters after it.
+    if (!frame || length < 7) return false;
+    uint8_t code = frame[5];
+    if (code != 20 && code != 50) return false;
+    *from = 7;
+    *to = length - 1 < 22 ? length - 1 : 22;   // up to 15 characters, never the checksum
+    return *from < *to;
+}
+
+void dbgcallback(_IF_CMD_BLOCK* block) {
+    if (!gDebugOutput || !block) return;
+    const uint8_t* wr = reinterpret_cast<const uint8_t*>(block->writeBuffer);
+    uint32_t wlen = static_cast<uint32_t>(block->writeLength);
+    ErrMsg("SendData:");
+    uint32_t from = 0, to = 0;
+    if (wr && MaskedDumpRange(wr, wlen, &from, &to)) {
+        std::vector<uint8_t> copy(wr, wr + wlen);
+        for (uint32_t i = from; i < to; ++i) copy[i] = '*';
+        dumpdata(copy.data(), wlen);
+    } else {
+        dumpdata(wr, wr ? wlen : 0);
+    }
+    ErrMsg("RcvdData:");
+    uint32_t rlen = block->readLength < 512 ? static_cast<uint32_t>(block->readLength) : 512u;
+    const uint8_t* rd = reinterpret_cast<const uint8_t*>(block->readBuffer);
+    dumpdata(rd, rd ? rlen : 0);
+}
+
+void DbgPrint(FILE*, const char*, ...) {}
+void DebugMsg(const char*, ...) {}
+
+}  // namespace zv

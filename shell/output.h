@@ -1,0 +1,38 @@
+// Console output: every line the tool prints goes through these functions to
+// the current output stream (standard output, or a report file for a while).
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+namespace zv {
+
+struct _IF_CMD_BLOCK;
+
+extern FILE* g_Fm;           // current output stream; standard output when null
+extern int gDebugOutput;     // hexadecimal dump of every exchange
+extern int gHelpEx;          // extended section of the sys help
+
+int Output(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void SimpleMsg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void ErrMsg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void Msg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void GuiErrMsg(uint64_t code);
+const char* GetErrorString(uint64_t code);
+void SetOutput(FILE* stream);
+FILE* GetOutput();
+void clearscreen(bool home);
+void dumpdata(const void* bytes, uint32_t length);
+void dumpclidata(const void* bytes, uint32_t length);
+void dbgcallback(_IF_CMD_BLOCK* block);
+// Trace hooks; they print nothing.
+void DbgPrint(FILE* stream, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void DebugMsg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Longest text of one SimpleMsg/ErrMsg/Msg line (longer texts are cut).
+constexpr int kMaxMsgText = 255;
+
+// Request codes whose data carry a password, and the byte range (frame
+// offsets) that a debug dump shows as '*'.
+bool MaskedDumpRange(const uint8_t* frame, uint32_t length, uint32_t* from, uint32_t* to);
+
+}  // namespace zv
