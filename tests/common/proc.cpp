@@ -1,0 +1,133 @@
+#include "proc.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace zvtest {
+
+ProcResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& input, int timeoutMs) {
+    ProcResult r;
+    int in[2], out[2], err[2];
+    if (pipe(in) || pipe(out) || pipe(err)) return r;
+    std::vector<std::string> argvS;
+    std::string emu = ZV_EMULATOR;
+    if (!emu.empty()) argvS.push_back(emu);
+    argvS.push_back(program);
+    argvS.insert(argvS.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argvS) argv.push_back(const_cast<char*>(s.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    signal(SIGPIPE, SIG_IGN);
+    size_t written = 0;
+    if (input.empty()) {
+        close(in[1]);
+        in[1] = -1;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool outOpen = true, errOpen = true;
+    char buf[4096];
+    while (outOpen || errOpen) {
+        pollfd fds[3];
+        int n = 0;
+        if (outOpen) fds[n++] = {out[0], POLLIN, 0};
+        if (errOpen) fds[n++] = {err[0], POLLIN, 0};
+        if (in[1] >= 0) fds[n++] = {in[1], POLLOUT, 0};
+        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        deadline - std::chrono::steady_clock::now())
+                                        .count());
+        if (left <= 0) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(fds, static_cast<nfds_t>(n), left) <= 0) continue;
+        for (int i = 0; i < n; ++i) {
+            if (!fds[i].revents) continue;
+            if (fds[i].fd == in[1]) {
+                ssize_t w = write(in[1], input.data() + written, input.size() - written);
+                if (w > 0) written += static_cast<size_t>(w);
+                if (w < 0 || written >= input.size()) {
+                    close(in[1]);
+                    in[1] = -1;
+                }
+                continue;
+            }
+            ssize_t k = read(fds[i].fd, buf, sizeof buf);
+            std::string& dst = fds[i].fd == out[0] ? r.out : r.err;
+            if (k > 0) {
+                dst.append(buf, static_cast<size_t>(k));
+            } else {
+                if (fds[i].fd == out[0]) outOpen = false;
+                else errOpen = false;
+            }
+        }
+    }
+    if (in[1] >= 0) close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+ProcResult RunTool(const std::vector<std::string>& args, const std::string& input, int timeoutMs) {
+    return RunProgram(ZV_TOOL_PATH, args, input, timeoutMs);
+}
+
+TempDir::TempDir() {
+    char tmpl[] = "/tmp/zvtest.XXXXXX";
+    char* p = mkdtemp(tmpl);
+    m_path = p ? p : "/tmp";
+}
+
+TempDir::~TempDir() {
+    if (m_path.rfind("/tmp/zvtest.", 0) != 0) return;
+    std::string cmd = "rm -rf '" + m_path + "'";
+    if (std::system(cmd.c_str()) != 0) {
+    }
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << content;
+}
+
+std::string StripEscapes(const std::string& s) {
+    std::string r = s;
+    for (const char* esc : {"\033[2J", "\033[1;1H"}) {
+        size_t p;
+        while ((p = r.find(esc)) != std::string::npos) r.erase(p, std::strlen(esc));
+    }
+    return r;
+}
+
+}  // namespace zvtest

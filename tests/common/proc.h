@@ -1,0 +1,44 @@
+// Runs the shipped binaries as child processes (through qemu-i386 on the
+// i386 build) and captures what they print.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace zvtest {
+
+struct ProcResult {
+    int status = -1;        // exit status (0..255), or -1 when it did not exit normally
+    std::string out;        // standard output
+    std::string err;        // standard error
+};
+
+// Runs `program` with `args`; `input` is written to its standard input,
+// which is then closed. Gives up (kills it) after `timeoutMs`.
+ProcResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& input = "", int timeoutMs = 20000);
+
+// The tool of this build (zodiviz-x86_64 or zodiviz-i386).
+ProcResult RunTool(const std::vector<std::string>& args, const std::string& input = "",
+                   int timeoutMs = 20000);
+
+// A fresh temporary folder, removed with its files when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+// The text without the banner's screen-clearing escape sequences.
+std::string StripEscapes(const std::string& s);
+
+}  // namespace zvtest
