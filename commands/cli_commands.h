@@ -28,6 +28,44 @@ public:
     // sys
     int Exe_Sys_Info_Cmd(int count, char** words);
 
+    // rsf
+    int Exe_Raid_Create_Cmd(int count, char** words);
+    int Exe_Raid_Del_Cmd(int count, char** words);
+    int Exe_Raid_Expand_Cmd(int count, char** words);
+    int Exe_Raid_Activate_Cmd(int count, char** words);
+    int Exe_Raid_Create_HotSpare_Cmd(int count, char** words);
+    int Exe_Raid_Delete_HotSpare_Cmd(int count, char** words);
+    int Exe_Raid_Offline_Cmd(int count, char** words);
+    int Exe_Raid_Info_Cmd(int count, char** words);
+    int Display_Rsf_CMD_Help(int count, char** words);
+
+    // vsf
+    int Exe_Vol_Create_Cmd(int count, char** words);
+    int Exe_Vol_Del_Cmd(int count, char** words);
+    int Exe_Vol_Modify_Cmd(int count, char** words);
+    int Exe_Vol_Start_Check_Cmd(int count, char** words);
+    int Exe_Vol_Stop_Check_Cmd(int count, char** words);
+    int Exe_Vol_Info_Cmd(int count, char** words);
+    int Exe_Vol_Create_R5060_Cmd(int count, char** words);
+    int Exe_Vol_ScheduleVolumeCheck_Cmd(int count, char** words);
+    int Display_Vsf_CMD_Help(int count, char** words);
+
+    // disk
+    int Exe_Disk_Create_Cmd(int count, char** words);
+    int Exe_Disk_Del_Cmd(int count, char** words);
+    int Exe_Disk_Modify_Cmd(int count, char** words);
+    int Exe_Disk_Fail_Cmd(int count, char** words);
+    int Exe_Disk_Info_Cmd(int count, char** words);
+    int Exe_Disk_Identify_Cmd(int count, char** words);
+    int Display_Disk_CMD_Help(int count, char** words);
+
+    // event and hw
+    int Exe_Event_Info_Cmd(int count, char** words);
+    int Exe_Event_Clear_Cmd(int count, char** words);
+    int Exe_Hw_Info_Cmd(int count, char** words);
+    int Display_Event_CMD_Help(int count, char** words);
+    int Display_Hw_CMD_Help(int count, char** words);
+
 private:
     char m_password[16];
 };

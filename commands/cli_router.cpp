@@ -13,53 +13,53 @@ using C = CKivlibCLI;
 // Entries marked NB are routed to the shared handler until their command
 // set is built; the comment names the handler each one becomes.
 const SubCommand<C> kRsf[] = {
-    {"create", NB},          // Exe_Raid_Create_Cmd
-    {"delete", NB},          // Exe_Raid_Del_Cmd
-    {"expand", NB},          // Exe_Raid_Expand_Cmd
-    {"activate", NB},        // Exe_Raid_Activate_Cmd
-    {"createhs", NB},        // Exe_Raid_Create_HotSpare_Cmd
-    {"deletehs", NB},        // Exe_Raid_Delete_HotSpare_Cmd
-    {"offline", NB},         // Exe_Raid_Offline_Cmd
-    {"info", NB},            // Exe_Raid_Info_Cmd
-    {"-help", NB},           // Display_Rsf_CMD_Help
-    {"?", NB},               // Display_Rsf_CMD_Help
+    {"create", &C::Exe_Raid_Create_Cmd},
+    {"delete", &C::Exe_Raid_Del_Cmd},
+    {"expand", &C::Exe_Raid_Expand_Cmd},
+    {"activate", &C::Exe_Raid_Activate_Cmd},
+    {"createhs", &C::Exe_Raid_Create_HotSpare_Cmd},
+    {"deletehs", &C::Exe_Raid_Delete_HotSpare_Cmd},
+    {"offline", &C::Exe_Raid_Offline_Cmd},
+    {"info", &C::Exe_Raid_Info_Cmd},
+    {"-help", &C::Display_Rsf_CMD_Help},
+    {"?", &C::Display_Rsf_CMD_Help},
     {nullptr, nullptr},
 };
 
 const SubCommand<C> kVsf[] = {
-    {"create", NB},          // Exe_Vol_Create_Cmd
-    {"delete", NB},          // Exe_Vol_Del_Cmd
-    {"modify", NB},          // Exe_Vol_Modify_Cmd
-    {"check", NB},           // Exe_Vol_Start_Check_Cmd
-    {"stopcheck", NB},       // Exe_Vol_Stop_Check_Cmd
-    {"info", NB},            // Exe_Vol_Info_Cmd
-    {"create5060", NB},      // Exe_Vol_Create_R5060_Cmd
+    {"create", &C::Exe_Vol_Create_Cmd},
+    {"delete", &C::Exe_Vol_Del_Cmd},
+    {"modify", &C::Exe_Vol_Modify_Cmd},
+    {"check", &C::Exe_Vol_Start_Check_Cmd},
+    {"stopcheck", &C::Exe_Vol_Stop_Check_Cmd},
+    {"info", &C::Exe_Vol_Info_Cmd},
+    {"create5060", &C::Exe_Vol_Create_R5060_Cmd},
     {"genkey", NB},          // Exe_Vol_GenerateKeyFile_Cmd
     {"genkey2", NB},         // Exe_Vol_GenerateKeyFile2_Cmd
     {"lock", NB},            // Exe_Vol_MakeAESKeyInvalid_Cmd
     {"unlock", NB},          // Exe_Vol_MakeAESKeyValid_Cmd
     {"dlkey", NB},           // Exe_Vol_DownloadKeyFile_Cmd
-    {"scheck", NB},          // Exe_Vol_ScheduleVolumeCheck_Cmd
-    {"-help", NB},           // Display_Vsf_CMD_Help
-    {"?", NB},               // Display_Vsf_CMD_Help
+    {"scheck", &C::Exe_Vol_ScheduleVolumeCheck_Cmd},
+    {"-help", &C::Display_Vsf_CMD_Help},
+    {"?", &C::Display_Vsf_CMD_Help},
     {nullptr, nullptr},
 };
 
 const SubCommand<C> kDisk[] = {
-    {"create", NB},          // Exe_Disk_Create_Cmd
-    {"delete", NB},          // Exe_Disk_Del_Cmd
-    {"modify", NB},          // Exe_Disk_Modify_Cmd
-    {"fail", NB},            // Exe_Disk_Fail_Cmd
-    {"info", NB},            // Exe_Disk_Info_Cmd
-    {"identify", NB},        // Exe_Disk_Identify_Cmd
+    {"create", &C::Exe_Disk_Create_Cmd},
+    {"delete", &C::Exe_Disk_Del_Cmd},
+    {"modify", &C::Exe_Disk_Modify_Cmd},
+    {"fail", &C::Exe_Disk_Fail_Cmd},
+    {"info", &C::Exe_Disk_Info_Cmd},
+    {"identify", &C::Exe_Disk_Identify_Cmd},
     {"smart", NB},           // Exe_Disk_Smart_Cmd
     {"dctest", NB},          // Exe_Disk_Dctest_Cmd
     {"sttest", NB},          // Exe_Disk_Sttest_Cmd
     {"rwtest", NB},          // Exe_Disk_Rwtest_Cmd
     {"abortrwtest", NB},     // Exe_Disk_AbortRwtest_Cmd
     {"checkrwtest", NB},     // Exe_Disk_CheckRwtest_Cmd
-    {"-help", NB},           // Display_Disk_CMD_Help
-    {"?", NB},               // Display_Disk_CMD_Help
+    {"-help", &C::Display_Disk_CMD_Help},
+    {"?", &C::Display_Disk_CMD_Help},
     {nullptr, nullptr},
 };
 
@@ -164,17 +164,17 @@ const SubCommand<C> kHddpwr[] = {
 };
 
 const SubCommand<C> kEvent[] = {
-    {"info", NB},            // Exe_Event_Info_Cmd
-    {"clear", NB},           // Exe_Event_Clear_Cmd
-    {"-help", NB},           // Display_Event_CMD_Help
-    {"?", NB},               // Display_Event_CMD_Help
+    {"info", &C::Exe_Event_Info_Cmd},
+    {"clear", &C::Exe_Event_Clear_Cmd},
+    {"-help", &C::Display_Event_CMD_Help},
+    {"?", &C::Display_Event_CMD_Help},
     {nullptr, nullptr},
 };
 
 const SubCommand<C> kHw[] = {
-    {"info", NB},            // Exe_Hw_Info_Cmd
-    {"-help", NB},           // Display_Hw_CMD_Help
-    {"?", NB},               // Display_Hw_CMD_Help
+    {"info", &C::Exe_Hw_Info_Cmd},
+    {"-help", &C::Display_Hw_CMD_Help},
+    {"?", &C::Display_Hw_CMD_Help},
     {nullptr, nullptr},
 };
 
