@@ -1,0 +1,82 @@
+#include "sim/state.h"
+
+#include <cstring>
+
+#include "kivlib/protocol.h"
+
+namespace zv {
+namespace sim {
+
+void PutText(uint8_t* dst, size_t width, const std::string& text) {
+    BoundedCopy(dst, width, text.data(), text.size());
+}
+
+SimState::SimState() {
+    PutText(sys.firmwareVersion, sizeof sys.firmwareVersion, "V1.56 2021-03-02");
+    PutText(sys.bootRomVersion, sizeof sys.bootRomVersion, "V1.56 2021-03-02");
+    PutText(sys.serialNumber, sizeof sys.serialNumber, "Y000000000000001");
+    PutText(sys.controllerName, sizeof sys.controllerName, "KIV-1880");
+    sys.cpuClockMHz = 1200;
+    sys.iCacheSize = 32768;
+    sys.dCacheSize = 32768;
+    sys.sCacheSize = 1048576;
+    sys.memorySizeMB = 1024;
+    sys.memoryClockMHz = 800;
+    sys.eventCapacity = 256;
+    sys.eccMemory = 1;
+    sys.maxSataMode = 3;
+    sys.driveSlotCount = 8;
+    sys.maxVolumeSets = 128;
+    sys.maxRaidSets = 128;
+    sys.hasEthernet = 1;
+    sys.raid6Support = 1;
+    sys.interfaceType = 2;
+    sys.compositeVolumes = 1;
+    sys.utcClock = 1;
+    sys.ipAddress[0] = 192;
+    sys.ipAddress[1] = 168;
+    sys.ipAddress[2] = 0;
+    sys.ipAddress[3] = 100;
+    setup.assign(4096, 0);
+}
+
+static bool StartsWith(const std::string& s, const char* prefix) {
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool SimState::IsJbod() const {
+    return StartsWith(identification, kIdJbodSubsystem) ||
+           StartsWith(identification, kIdJbod6GSubsystem) ||
+           StartsWith(identification, kId6GJbodSubsystem);
+}
+
+void SimState::Derive() {
+    for (auto& kv : drives) {
+        SimDrive& d = kv.second;
+        d.state = static_cast<uint16_t>(d.state & ~(DS_MEMBER_A | DS_MEMBER_B));
+        // A former member with no other role is free again.
+        if ((d.state & 0xFF) == 0) d.state = static_cast<uint16_t>(d.state | DS_FREE);
+        d.raidSet = 255;
+        if (IsSas()) {
+            d.state = static_cast<uint16_t>(d.sata ? (d.state | DS_SATA) : (d.state & ~DS_SATA));
+        } else {
+            d.state = static_cast<uint16_t>(d.state & ~DS_SATA);
+        }
+    }
+    for (const auto& rs : raidSets) {
+        for (const DriveAddr& a : rs.second.members) {
+            auto it = drives.find(a);
+            if (it == drives.end()) continue;
+            SimDrive& d = it->second;
+            d.state = static_cast<uint16_t>((d.state & ~(DS_FREE | DS_HOTSPARE | DS_PASSTHROUGH)) |
+                                            DS_MEMBER_A | DS_MEMBER_B);
+            d.raidSet = rs.first;
+        }
+    }
+    if (IsSas()) {
+        sys.enclosureCount = static_cast<uint8_t>(enclosures.size());
+    }
+}
+
+}  // namespace sim
+}  // namespace zv

@@ -1,0 +1,144 @@
+// State of one simulated controller: identity, system information, drives,
+// enclosures, RAID sets, volume sets, events, sensors and setup data.
+//
+// The state is plain data. Scenario files fill it, the firmware model reads
+// and changes it while answering requests, and tests inspect it.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kivlib/records.h"
+
+namespace zv {
+namespace sim {
+
+// Address of a drive: (enclosure, slot). Controllers of interface types 1 and
+// 2 use enclosure 0 and the slot index.
+struct DriveAddr {
+    uint8_t enclosure = 0;
+    uint8_t slot = 0;
+    bool operator<(const DriveAddr& o) const {
+        return enclosure != o.enclosure ? enclosure < o.enclosure : slot < o.slot;
+    }
+    bool operator==(const DriveAddr& o) const { return enclosure == o.enclosure && slot == o.slot; }
+};
+
+struct SimDrive {
+    std::string model;
+    std::string serial;
+    std::string firmware;
+    uint64_t capacity = 0;        // 512-byte blocks
+    uint16_t state = DS_FREE;     // drive state word; membership bits are derived
+    uint8_t hotSpareScope = 0;    // 0 global, 1 RAID set, 2 enclosure
+    uint16_t hotSpareRaidSet = 0;
+    uint8_t raidSet = 255;        // derived from the RAID sets
+    uint32_t mediaErrors = 0;
+    uint32_t timeouts = 0;
+    uint64_t sasAddress = 0;
+    bool sata = true;             // ATA health layout (always on types 1 and 2)
+    uint16_t rpm = 7200;
+    uint16_t temperature = 35;    // degrees Celsius
+};
+
+struct SimEnclosure {
+    std::string vendor = "Movra";
+    std::string product = "Backplane";
+    std::string revision = "0100";
+    uint8_t type = 1;             // 1..3: present and holds drives
+    uint8_t slotCount = 8;        // sensor counts come from the sensors of this enclosure
+};
+
+struct SimRaidSet {
+    std::string name;
+    std::vector<DriveAddr> members;   // position order; slot 255 = missing member
+    uint64_t memberSize = 0;          // 0: smallest member capacity
+    uint32_t degraded = 0;
+    uint8_t state = 0x05;             // active | known
+    uint8_t priorMemberCount = 0;     // 0: same as the member count
+    uint8_t volumeLimitCode = 0;
+    std::vector<uint32_t> freeSegments;   // units of 512 blocks, at most 8
+};
+
+struct SimVolume {
+    std::string name;
+    uint8_t raidSet = 0;
+    uint64_t capacity = 0;        // blocks; 0 is not allowed (means "no volume")
+    uint32_t stripeBlocks = 128;
+    uint32_t rebuildMembers = 0;
+    uint32_t rebuiltMembers = 0;
+    uint32_t status = 0;
+    uint32_t progress = 0;        // tenths of a percent
+    uint8_t channel = 0;
+    uint8_t id = 0;
+    uint8_t lun = 0;
+    uint8_t tagged = 1;
+    uint8_t cache = 1;
+    uint8_t transferMode = 4;
+    uint8_t memberCount = 0;      // 0: member count of the RAID set
+    uint8_t level = 3;
+    uint8_t mapping = 1;
+    uint32_t flags = 0;           // extended layout flags
+    uint8_t subSetCount = 0;
+    uint8_t keyType = 0;
+    uint8_t keyAssigned = 0;
+    std::string serial;
+    // Serial position of the extended reply: false = bytes 94..109 (bit 7 of
+    // byte 48 clear), true = bytes 100..115 plus the word at 88 (bit 7 set).
+    bool serialLate = false;
+    uint32_t word88 = 0;
+};
+
+struct SimEvent {
+    uint8_t category = 1;
+    uint8_t code = 0;
+    uint8_t channel = 0;
+    uint32_t time = 0;
+    uint32_t elapsed = 0;
+    uint32_t errors = 0;
+    std::string name;
+};
+
+struct SimSensor {
+    int enclosure = -1;           // -1: the controller's own monitor
+    uint8_t kind = 0;             // 0 slot, 1 voltage, 2 fan, 3 other, 4 temperature
+    std::string name;
+    int32_t value = 0;
+    int32_t valueB = 0;
+};
+
+struct SimState {
+    std::string scenarioName;
+    std::string identification = "Movra RAID Subsystem";   // identify record bytes 0..19
+    std::string model = "KIV-1880";                        // identify record bytes 20..27
+    std::string vendor;                                    // system info bytes 0..39
+    sSYSTEM_INFO sys{};
+    std::string password;                                  // empty: no password
+    uint8_t mac[6] = {0, 0, 0, 0, 0, 0};
+    std::string unitSerial;
+    uint8_t expanderDhpm[17] = {};
+
+    std::map<DriveAddr, SimDrive> drives;      // types 1/2: enclosure 0
+    std::vector<SimEnclosure> enclosures;      // type 3 only
+    std::map<uint8_t, SimRaidSet> raidSets;
+    std::map<uint8_t, SimVolume> volumes;
+    std::vector<SimEvent> events;              // oldest first
+    std::vector<SimSensor> sensors;
+    std::vector<uint8_t> setup;                // non-volatile setup data
+
+    SimState();
+    bool IsSas() const { return sys.interfaceType == 3; }
+    // True when the identification text names a JBOD enclosure: such a
+    // controller answers only the enclosure command set.
+    bool IsJbod() const;
+    // Recomputes everything derived from the configuration: drive membership
+    // bits, slot and enclosure counts. Call after changing RAID sets or drives.
+    void Derive();
+};
+
+// Copies text into a fixed-width NUL-padded field (firmware pads with NULs).
+void PutText(uint8_t* dst, size_t width, const std::string& text);
+
+}  // namespace sim
+}  // namespace zv
