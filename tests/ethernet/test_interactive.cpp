@@ -47,16 +47,18 @@ int RunInteractive(CCLI& cli, const std::string& input, std::string* out) {
     return r;
 }
 
+bool Attach(CCLI& cli, const zvtest::SimHost& h) {
+    zvtest::CaptureOutput quiet;
+    return cli.cmdParser(("set curctrl=127.0.0.1 " + h.portArg()).c_str()) == 0;
+}
+
 }  // namespace
 
 TEST(Interactive, PromptLoopRunsLinesUntilExit) {
     zvtest::SimHost h("sata");
     ASSERT_TRUE(h.ok()) << h.error();
     CCLI cli;
-    {
-        zvtest::CaptureOutput quiet;
-        ASSERT_EQ(cli.cmdParser(("set curctrl=127.0.0.1 " + h.portArg()).c_str()), 0);
-    }
+    ASSERT_TRUE(Attach(cli, h));
     std::string out;
     int r = RunInteractive(cli, "\nfoo bar\nexit now\nset curctrl=1\nQ\nsys info\n", &out);
     EXPECT_EQ(r, -1);
@@ -79,10 +81,7 @@ TEST(Interactive, EndOfInputLeavesLikeExit) {
     zvtest::SimHost h("sata");
     ASSERT_TRUE(h.ok()) << h.error();
     CCLI cli;
-    {
-        zvtest::CaptureOutput quiet;
-        ASSERT_EQ(cli.cmdParser(("set curctrl=127.0.0.1 " + h.portArg()).c_str()), 0);
-    }
+    ASSERT_TRUE(Attach(cli, h));
     std::string out;
     EXPECT_EQ(RunInteractive(cli, "set helpex=off", &out), -1);
     EXPECT_NE(out.find("CLI> GuiErrMsg<0x00>: Success.\n\nCLI> "), std::string::npos);
@@ -92,10 +91,7 @@ TEST(Interactive, OverlongLineIsDroppedWhole) {
     zvtest::SimHost h("sata");
     ASSERT_TRUE(h.ok()) << h.error();
     CCLI cli;
-    {
-        zvtest::CaptureOutput quiet;
-        ASSERT_EQ(cli.cmdParser(("set curctrl=127.0.0.1 " + h.portArg()).c_str()), 0);
-    }
+    ASSERT_TRUE(Attach(cli, h));
     // 3000 characters whose tail would read as a command of its own.
     std::string line = std::string(2047 - 3, 'x') + " " + "   exit now" + std::string(900, ' ');
     std::string out;
