@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "capture.h"
@@ -29,10 +30,74 @@ std::pair<int, std::string> Route(T& obj, const std::string& text) {
 
 const char kNotBuilt[] = "ErrMsg: Unsupported Command.\n";
 
+// A command set of its own, so the matching rules are seen apart from which
+// handlers exist: each handler records its name and the words it got.
+struct Probe {
+    std::string called;
+    int count = -99;
+    int Create(int n, char**) { called = "create"; count = n; return 0; }
+    int Create5060(int n, char**) { called = "create5060"; count = n; return 0; }
+    int Info(int n, char** w) { called = "info"; count = n; if (n > 0) called += std::string(" ") + w[0]; return 0; }
+    int Help(int n, char**) { called = "help"; count = n; return 0; }
+    int Smartpoll(int n, char**) { called = "smartpoll"; count = n; return 0; }
+    int Smartpi(int n, char**) { called = "smartpi"; count = n; return 0; }
+};
+const SubCommand<Probe> kVsfLike[] = {
+    {"create", &Probe::Create}, {"info", &Probe::Info}, {"create5060", &Probe::Create5060},
+    {"-help", &Probe::Help}, {"?", &Probe::Help}, {nullptr, nullptr}};
+const SubCommand<Probe> kSysLike[] = {
+    {"smartpoll", &Probe::Smartpoll}, {"smartpi", &Probe::Smartpi}, {"info", &Probe::Info},
+    {nullptr, nullptr}};
+const CommandCategory<Probe> kProbeMap[] = {
+    {"vsf", kVsfLike}, {"sys", kSysLike}, {"snmp", kSysLike}, {nullptr, nullptr}};
+
+std::tuple<int, std::string, int, std::string> RouteProbe(const std::string& text, SubMatchRule rule) {
+    Probe p;
+    Line l(text);
+    CaptureOutput cap;
+    int (Probe::*h)(int, char**) = nullptr;
+    RouteResult r = FindHandler(kProbeMap, l.words.count(), l.words.words(), rule, &h);
+    int result = r.routed ? CallHandler(&p, h, l.words.count(), l.words.words()) : r.result;
+    return {result, p.called, p.count, cap.Text()};
+}
+
 }  // namespace
 
-TEST(RaidRouter, PrefixesAmbiguitiesAndUnknownWords) {
-    CKivlibCLI c;   // no controller bound: sys info reports the missing interface
+TEST(Routing, MatchingRules) {
+    struct Case {
+        const char* line;
+        SubMatchRule rule;
+        int result;
+        const char* called;
+        int count;
+        const char* out;
+    } cases[] = {
+        {"vsf create", SubMatchRule::StopAtExact, 0, "create", 0, ""},   // exact wins over a later longer name
+        {"vsf create", SubMatchRule::CountAll, 1, "", -99, "ErrMsg: Ambiguous Sub-Command.\n"},
+        {"vsf create5", SubMatchRule::StopAtExact, 0, "create5060", 0, ""},
+        {"v i x=1 y=2", SubMatchRule::StopAtExact, 0, "info x=1", 2, ""},
+        {"vsf", SubMatchRule::StopAtExact, 0, "help", -1, ""},   // a category alone shows its help
+        {"vsf -h", SubMatchRule::StopAtExact, 0, "help", 0, ""},
+        {"vsf ?", SubMatchRule::StopAtExact, 0, "help", 0, ""},
+        {"sys smartp", SubMatchRule::StopAtExact, 1, "", -99, "ErrMsg: Ambiguous Sub-Command.\n"},
+        {"sys smartpoll", SubMatchRule::StopAtExact, 0, "smartpoll", 0, ""},
+        {"s info", SubMatchRule::StopAtExact, 1, "", -99, "ErrMsg: Ambiguous Command.\n"},
+        {"sn info", SubMatchRule::StopAtExact, 0, "info", 0, ""},
+        {"VSF info", SubMatchRule::StopAtExact, -2, "", -99, ""},
+        {"vsfx info", SubMatchRule::StopAtExact, -2, "", -99, ""},
+        {"vsf nosuch", SubMatchRule::StopAtExact, -2, "", -99, ""},
+    };
+    for (const Case& c : cases) {
+        auto r = RouteProbe(c.line, c.rule);
+        EXPECT_EQ(std::get<0>(r), c.result) << c.line;
+        EXPECT_EQ(std::get<1>(r), c.called) << c.line;
+        EXPECT_EQ(std::get<2>(r), c.count) << c.line;
+        EXPECT_EQ(std::get<3>(r), c.out) << c.line;
+    }
+}
+
+TEST(RaidRouter, AmbiguousAndUnknownWordsOfTheRealMap) {
+    CKivlibCLI c;
     struct Case {
         const char* line;
         int result;
@@ -43,18 +108,11 @@ TEST(RaidRouter, PrefixesAmbiguitiesAndUnknownWords) {
         {"d info", 1, "ErrMsg: Ambiguous Command.\n"},
         {"n info", 1, "ErrMsg: Ambiguous Command.\n"},
         {"sys smartp p=1", 1, "ErrMsg: Ambiguous Sub-Command.\n"},
-        {"sys smartpoll p=1", 72, kNotBuilt},
-        {"e info", 72, kNotBuilt},
-        {"r i", 72, kNotBuilt},
-        {"vsf create raid=1", 72, kNotBuilt},
         {"vsf gen", 1, "ErrMsg: Ambiguous Sub-Command.\n"},
-        {"vsf genkey", 72, kNotBuilt},
-        {"rsf", 72, kNotBuilt},
-        {"rsf -h", 72, kNotBuilt},
         {"RSF info", -2, ""},
         {"rsfx info", -2, ""},
         {"rsf nosuch", -2, ""},
-        {"sys info", 17, "GuiErrMsg<0x11>: Invalid Interface.\n"},
+        {"sys info", 17, "GuiErrMsg<0x11>: Invalid Interface.\n"},   // nothing bound
         {"sy in", 17, "GuiErrMsg<0x11>: Invalid Interface.\n"},
     };
     for (const Case& k : cases) {
@@ -71,8 +129,8 @@ TEST(RaidRouter, NetworkCategoriesNeedTheManagementPort) {
         EXPECT_EQ(r.first, 1) << line;
         EXPECT_EQ(r.second, "ErrMsg: This Controller Has No Onboard NIC.\n") << line;
     }
-    auto snmp = Route(c, "snmp info");
-    EXPECT_EQ(snmp.first, 72);
+    auto snmp = Route(c, "snmp info");   // not gated
+    EXPECT_EQ(snmp.second.find("No Onboard NIC"), std::string::npos);
 }
 
 TEST(SasRouter, EveryMatchCountsAndHiddenCategories) {

@@ -1,0 +1,286 @@
+// RAID controller protocol library: the object chain from CKivlibObj to
+// CKivlibEx. One object talks to one controller through its bound transport.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kivlib/config_records.h"
+#include "kivlib/enclosure.h"
+#include "kivlib/frame.h"
+#include "kivlib/hwmon_records.h"
+#include "kivlib/protocol.h"
+#include "kivlib/records.h"
+#include "transport/kivinterface.h"
+
+namespace zv {
+
+// Result codes used by the core operations.
+enum : uint32_t {
+    KIV_OK = 0,
+    KIV_ERR_INVALID_DATA = 2,       // damaged reply frame
+    KIV_ERR_WRITE_MEDIA = 4,
+    KIV_ERR_READ_MEDIA = 5,
+    KIV_ERR_PARAM = 6,
+    KIV_ERR_PASSWORD_REQUIRED = 8,
+    KIV_ERR_BUFFER_TOO_SMALL = 12,
+    KIV_ERR_INVALID_INTERFACE = 17,
+    KIV_ERR_NO_SUCH_DEVICE = 18,
+    KIV_ERR_SEND_TIMEOUT = 19,
+    KIV_ERR_RECV_TIMEOUT = 20,
+    KIV_ERR_CTRL_FAILED = 21,
+    KIV_ERR_UNKNOWN_STATUS = 63,
+    KIV_ERR_UNSUPPORTED = 72,
+};
+
+// Connection kinds.
+constexpr int64_t KIV_CONN_NONE = -1;
+constexpr int64_t KIV_CONN_PASSTHROUGH = 1;
+constexpr int64_t KIV_CONN_ETHERNET = 3;
+constexpr int64_t KIV_CONN_SAS = 4;
+
+constexpr uint32_t kKivReplyCap = 2048;       // reply capacity of the record reads
+constexpr uint32_t kKivEventPageSize = 512;
+constexpr uint32_t kKivMaxEventPages = 256;   // page numbers travel as one byte
+constexpr uint32_t kKivMaxResends = 8;        // resends of one frame on -4
+constexpr int kKivLibVersion = 346;
+
+// Result code of a firmware status letter 'A'..'T' (0 for other bytes).
+uint32_t StatusLetterResult(uint8_t letter);
+// Result code of a negative transport code (the resend code is not mapped).
+uint32_t TransportCodeResult(int32_t code);
+// Exchange time-out in ms of a command code.
+uintptr_t CommandTimeOutMs(uint8_t code);
+// Whether a JBOD enclosure accepts the command code.
+bool EnclosureAllowsCommand(uint8_t code);
+
+// Decimal gigabytes to 512-byte blocks (gb * 10^9 / 512, truncated). 6 for a
+// value that is NaN, infinite, negative or 2^64 blocks or more; else 0.
+uint32_t GigabytesToBlocks(double gigabytes, uint64_t& blocks);
+// Double to unsigned 64-bit, truncated; NaN and negatives give 0, values of
+// 2^64 and more saturate.
+uint64_t DoubleToU64(double v);
+
+// Firmware counts clamped to what the records hold.
+inline unsigned RaidSetVolumeCount(const sGUI_RAIDSET& s) { return s.volumeCount < 128 ? s.volumeCount : 128; }
+inline unsigned RaidSetMemberCount(const sGUI_RAIDSET& s) { return s.memberCount < 32 ? s.memberCount : 32; }
+inline unsigned RaidSetPriorMemberCount(const sGUI_RAIDSET& s) { return s.priorMemberCount < 32 ? s.priorMemberCount : 32; }
+inline unsigned RaidSetFreeSegmentCount(const sGUI_RAIDSET& s) { return s.freeSegmentCount < 8 ? s.freeSegmentCount : 8; }
+
+// SMART attribute names: solidState 1 picks the solid-state table. nullptr
+// when the identifier is not listed.
+const char* FoundAttrString(uint8_t id, uint8_t solidState);
+const char* FoundSSDAttrString(uint8_t id);
+
+class CKivlibObj {
+public:
+    CKivlibObj() = default;
+    virtual ~CKivlibObj();
+    CKivlibObj(const CKivlibObj&) = delete;
+    CKivlibObj& operator=(const CKivlibObj&) = delete;
+
+    void SetConnectionKind(int64_t kind) { m_connectionKind = kind; }
+    int64_t GetConnectionKind() const { return m_connectionKind; }
+
+protected:
+    int64_t m_connectionKind = KIV_CONN_NONE;
+};
+
+using KivDebugCallback = void (*)(_IF_CMD_BLOCK*);
+
+class CKivlibBase : public CKivlibObj {
+public:
+    CKivlibBase() = default;
+    ~CKivlibBase() override;
+
+    virtual void KivSetCallBack(KivDebugCallback callback);
+    // Binds a transport; the object owns it from now on. 6 when absent.
+    virtual uint32_t KivInitSession(KivInterface* transport);
+
+protected:
+    std::unique_ptr<KivInterface> m_pInterface;
+    KivDebugCallback m_callback = nullptr;
+};
+
+class CKivlib : public CKivlibBase {
+public:
+    CKivlib();
+    ~CKivlib() override;
+
+    static int KivGetLibVersion() { return kKivLibVersion; }
+
+    // Session.
+    uint32_t KivInitSession(KivInterface* transport) override;
+    virtual KivInterface* KivGetInterface();
+    bool IsValidHandle() const { return m_pInterface != nullptr; }
+    int IsEnclosure();
+    const sSYSTEM_INFO& CachedSysInfo() const { return m_sysInfo; }
+    int32_t IsEnc() const { return m_iIsEnc; }
+    int32_t TransferUnit() const { return m_transferUnit; }
+    int32_t TableNumber() const { return m_tableNumber; }
+    // Bytes of the event store (pages * 512), 0 when none.
+    uint32_t EventStoreSize() const { return m_eventStoreSize; }
+
+    // Records.
+    virtual uint32_t KivGetSysInfo(sSYSTEM_INFO* info);
+    virtual uint32_t KivGetRaidSetInfo(uint8_t index, sGUI_RAIDSET* set);
+    virtual uint32_t KivGetVolSetInfo(uint8_t index, sGUI_VOLUMESET* volume);
+    virtual uint32_t KivGetPhysicalDriveInfo(uint8_t slot, sGUI_PHY_DRV* drive);
+    virtual uint32_t KivGetPhysicalDriveInfo(uint8_t enclosure, uint8_t slot, sGUI_PHY_DRV* drive);
+    virtual uint32_t KivGetEnclosureProperty(uint8_t enclosure, sGUI_ENC_PROPERTY* property);
+
+    // ==== RAID configuration, event log, hardware monitor ====================
+    // (kivlib_config.cpp, kivlib_event.cpp, kivlib_hwmon.cpp)
+    // Every operation returns a result code; 6 refuses an argument before any
+    // exchange. List forms choose the request layout from the cached
+    // interface type; on types 1 and 2 they send a slot bit map, which holds
+    // slots 0..31 only (a higher slot is refused with 6).
+
+    // RAID sets.
+    virtual uint32_t KivCreateRaidSet(uint32_t bitmap, const char* name);
+    // mode 1: the compatible layout holding at most 16 volume sets (type 3).
+    virtual uint32_t KivCreateRaidSet(const _DEVICE_LIST* drives, const char* name, uint8_t mode);
+    virtual uint32_t KivDelRaidSet(uint8_t index);
+    virtual uint32_t KivActiveRaidSet(uint8_t index);
+    virtual uint32_t KivOfflineRaidSet(uint8_t index);
+    // changes may be absent. Volume indexes above 16 are refused in the
+    // bit-map form; the list form takes at most 32 drives.
+    virtual uint32_t KivExpandRaidSet(uint8_t index, uint32_t bitmap, const _VOL_MOD_LIST* changes);
+    virtual uint32_t KivExpandRaidSet(uint8_t index, const _DEVICE_LIST* drives, const _VOL_MOD_LIST* changes);
+    // Hot spares. type: HS_GLOBAL, HS_RAIDSET (raidSet = firmware index),
+    // HS_ENCLOSURE. Type 3 sends one request per drive and stops at the
+    // first failure.
+    virtual uint32_t KivCreateHotSpare(uint32_t bitmap);
+    virtual uint32_t KivCreateHotSpare(const _DEVICE_LIST* drives, uint8_t type, uint16_t raidSet);
+    virtual uint32_t KivDeleteHotSpare(uint32_t bitmap);
+    virtual uint32_t KivDeleteHotSpare(const _DEVICE_LIST* drives);
+
+    // Volume sets. gt2tbMode: 0 64-bit LBA, 1 4 KB sectors.
+    virtual uint32_t KivCreateVolSet(const _VOLUMESET_CAP* cap, uint8_t gt2tbMode);
+    // count RAID-set firmware indexes (at most 8) in raidSets.
+    virtual uint32_t KivCreateVolSetR5060(uint8_t count, const uint8_t* raidSets, const _VOLUMESET_CAP* cap,
+                                          uint8_t gt2tbMode);
+    virtual uint32_t KivModifyVolSet(const _NEW_VOLUMESET_CAP* cap);
+    virtual uint32_t KivDelVolSet(uint8_t index);
+    virtual uint32_t KivStartCheckVolume(uint8_t index);
+    virtual uint32_t KivStopCheckVolume();
+    virtual uint32_t KivLockEncryptedVolSet(uint8_t index);
+    // scheduler <= 10, idle <= 9, scrubBadBlock <= 1, recomputeParity <= 1.
+    virtual uint32_t KivSetScheduleVolumeCheck(uint8_t scheduler, uint8_t idle, uint8_t scrubBadBlock,
+                                               uint8_t recomputeParity);
+
+    // Pass-through disks and drives.
+    virtual uint32_t KivCreatePassthroughDisk(const _PASS_DISK_CAP* cap);
+    virtual uint32_t KivCreatePassthroughDisk(uint8_t enclosure, uint8_t slot, const _PASS_DISK_CAP* cap);
+    virtual uint32_t KivModifyPassthroughDisk(const _PASS_DISK_CAP* cap);
+    virtual uint32_t KivModifyPassthroughDisk(uint8_t enclosure, uint8_t slot, const _PASS_DISK_CAP* cap);
+    virtual uint32_t KivDelPassthroughDisk(uint8_t slot);
+    virtual uint32_t KivDelPassthroughDisk(uint8_t enclosure, uint8_t slot);
+    // Blinks the lights of the slots in bitmap; 0 ends the identification.
+    virtual uint32_t KivIdentifyDisk(uint32_t bitmap);
+    // Type 3 only. mode 0 drive, 1 enclosure, 2 end; 255 = not given.
+    virtual uint32_t DuvARAIdentifyDisk(uint8_t mode, uint8_t enclosure, uint8_t slot);
+    virtual uint32_t KivFailDisk(uint8_t enclosure, uint8_t slot);
+
+    // Event log. position (may be absent) receives the ring position.
+    virtual uint32_t KivPollEvent(uint32_t* position);
+    // Reads one 512-byte page into the page buffer.
+    uint32_t KivGetEvent(uint8_t page);
+    // Fills the event store with all events (newOnly 0) or the new ones;
+    // count (may be absent) receives the number read.
+    virtual uint32_t KivGetReqEventPage(uint8_t newOnly, int32_t* count);
+    // Event index (0 = newest of the first page) from the store: 1 on
+    // success, 0 when record is absent or index is outside the store.
+    virtual int KivGetEventObject(int32_t index, sEVET_DATA* record);
+    virtual uint32_t KivClearEvent();
+    // Bookkeeping of the event store.
+    uint32_t EventsInStore() const { return m_eventsInStore; }
+    uint32_t LastEventPosition() const { return m_lastEventPos; }
+    uint32_t CurrentEventPosition() const { return m_curEventPos; }
+    // Events the store holds: 16 per allocated page, at most eventCapacity.
+    uint32_t EventStoreCapacity() const;
+
+    // Hardware monitor (interface types other than 3). kind: HWM_*.
+    virtual uint32_t KivGetHWMon(uint8_t kind, _HWMON_INFO* record);
+    virtual uint32_t KivGetHWMon7310(_HWMON_7310* record);
+    // Enclosure sensors (interface type 3; enclosure enclosureCount is the
+    // controller itself). kind 0..4; 12 when the reply exceeds capacity.
+    virtual uint32_t KivGetEnclosureDescriptor(uint8_t enclosure, uint8_t kind, uint8_t* buffer, uint32_t capacity);
+    virtual uint32_t KivGetEnclosureHwMonitor(uint8_t enclosure, sSENSORS* sensors);
+    // ==== end of RAID configuration, event log, hardware monitor ============
+
+    // Identification, passwords, identity strings.
+    virtual uint32_t KivSetSerial(const char* serial);
+    virtual uint32_t KivSetVendor(const char* vendor);
+    virtual uint32_t KivSetModel(const char* model);
+    // record: at least 44 bytes.
+    virtual uint32_t KivGetIdentifyString(uint8_t* record);
+    virtual uint32_t KivIdentify();
+    uint32_t KivGetModelNumber(uint32_t& number);
+    virtual uint32_t KivSetPassword(const char* password);
+    virtual uint32_t KivChkPassword(const char* password);
+    virtual uint32_t KivLogOut();
+
+    // Exchange.
+    virtual uint32_t KivCmdReadWrite(uint8_t code, const void* data, uint32_t dataLen, void* reply,
+                                     uint32_t replyCap, int32_t& replyLen);
+    virtual uint32_t KivHelpBuildDeviceMap(_DRV_MAP* map);
+    virtual uint32_t KivHelpBuildRaidSetMap(_RAID_MAP* map);
+    virtual uint32_t KivHelpBuildVolumeSetMap(_VOL_MAP* map);
+    virtual int32_t KivDoIO(_IF_CMD_BLOCK* block);
+
+protected:
+    // Sends code 31 with function fn (zero-filled 525 data bytes).
+    uint32_t KivExtRequest(uint8_t fn, uint8_t* reply, uint32_t replyCap, int32_t& replyLen);
+    void FreeEventBuffers();
+
+    sSYSTEM_INFO m_sysInfo;
+    int32_t m_iIsEnc = 0;
+    uint32_t m_eventsInStore = 0;
+    uint32_t m_lastEventPos = 0;
+    uint32_t m_curEventPos = 0;
+    std::unique_ptr<uint8_t[]> m_eventPage;
+    std::unique_ptr<uint8_t[]> m_eventStore;
+    uint32_t m_eventStoreSize = 0;
+    int32_t m_transferUnit = 0;
+    int32_t m_tableNumber = -1;
+
+private:
+    std::vector<uint8_t> m_replyBuffer;   // reused by every exchange
+    std::vector<uint8_t> m_requestBuffer;
+};
+
+class CKivlibSMART : public CKivlib {
+public:
+    ~CKivlibSMART() override;
+};
+
+class CKivlibALL : public CKivlibSMART {
+public:
+    ~CKivlibALL() override;
+};
+
+class CBaseController : public CKivlibALL {
+public:
+    CBaseController();
+    ~CBaseController() override;
+    virtual int OnInit();
+};
+
+class CKivlibEx : public CBaseController {
+public:
+    ~CKivlibEx() override;
+
+    // Firmware index of the number-th volume set (from 1, across RAID sets),
+    // or -1.
+    int GetVolumeSetPhysicalLocation(int number);
+    // 1 when an existing volume set already uses the assignment. Channel 2
+    // (both) conflicts with channels 0, 1 and 2 at the same id and lun.
+    int CheckDuplicateOfChIdLun(uint8_t channel, uint8_t id, uint8_t lun);
+    // Rewrites the three values (255: not given) with the first free
+    // assignment; for channel 2 an id/lun free on both channels.
+    void GetFreeChIdLun(uint8_t* channel, uint8_t* id, uint8_t* lun);
+    static uint64_t CalculateRawCapacity(uint64_t capacity, int raidLevel, int disks);
+};
+
+}  // namespace zv

@@ -1,0 +1,62 @@
+// UDP transport to a controller's management port.
+//
+// Each request frame goes out as datagrams of at most 1400 bytes; the reply
+// frame is assembled from the datagrams that come back. The socket is
+// connected to the controller's address and port, so only its datagrams are
+// taken.
+#pragma once
+#include <cstdint>
+
+#include <netinet/in.h>
+
+#include "transport/kivinterface.h"
+
+namespace zv {
+
+constexpr uint16_t kDefaultEthernetPort = 7890;
+
+class EthernetInterface : public KivInterface {
+public:
+    static constexpr int32_t kMTU = 1400;
+    static constexpr int32_t kDefaultTimeOutSec = 5;
+
+    explicit EthernetInterface(Platform* platform = nullptr);
+    ~EthernetInterface() override;
+
+    // Opens the socket and sends the identify probe; true when the
+    // controller answers within the time-out with a frame (5E 01 61 ...).
+    bool init(const char* address, uint16_t port);
+
+    int32_t send(_IF_CMD_BLOCK* block) override;
+    int32_t recv(_IF_CMD_BLOCK* block) override;
+    int32_t syncSend(_IF_CMD_BLOCK* block) override;
+    int32_t getMTU() override { return kMTU; }
+    intptr_t getDeviceHandle() override { return m_socket; }
+    int getSocket() const { return m_socket; }
+
+    // Waits until `socket` is readable or the time has passed: > 0 readable,
+    // 0 time-out, -1 error.
+    int WaitForReply(int socket, long seconds, long microseconds);
+
+    bool ClearReadBuffer() { return true; }
+    bool ClearWriteBuffer() { return true; }
+    bool ClearReadWriteBuffer() override { return true; }
+
+    // Exchange time-out in ms chosen from the request frame: 60000 for a
+    // firmware block (code 0x1F, function 0), 0 for a reset (0x36), else the
+    // transport's time-out.
+    uintptr_t ExchangeTimeOutMs(const uint8_t* frame, uintptr_t length) const;
+
+protected:
+    void IdleWait(bool receiving) override;
+
+private:
+    void CloseSocket();
+    // Drops datagrams left over from an earlier exchange.
+    void DiscardStale();
+
+    int m_socket;
+    sockaddr_in m_dest;
+};
+
+}  // namespace zv

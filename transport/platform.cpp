@@ -1,0 +1,50 @@
+#include "transport/platform.h"
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace zv {
+
+void Platform::SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+uint64_t Platform::NowMs() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int Platform::Socket(int domain, int type, int protocol) { return ::socket(domain, type, protocol); }
+int Platform::Bind(int fd, const sockaddr* addr, socklen_t len) { return ::bind(fd, addr, len); }
+int Platform::Connect(int fd, const sockaddr* addr, socklen_t len) { return ::connect(fd, addr, len); }
+ssize_t Platform::Send(int fd, const void* buf, size_t len, int flags) {
+    return ::send(fd, buf, len, flags | MSG_NOSIGNAL);
+}
+ssize_t Platform::Recv(int fd, void* buf, size_t len, int flags) { return ::recv(fd, buf, len, flags); }
+
+int Platform::WaitReadable(int fd, int timeoutMs) {
+    if (fd < 0) return -1;
+    pollfd p{};
+    p.fd = fd;
+    p.events = POLLIN;
+    for (;;) {
+        int r = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+        if (r < 0 && errno == EINTR) continue;   // the wait is short; just wait again
+        if (r > 0 && (p.revents & POLLNVAL)) return -1;
+        return r;
+    }
+}
+
+int Platform::Shutdown(int fd, int how) { return ::shutdown(fd, how); }
+int Platform::Close(int fd) { return ::close(fd); }
+int Platform::LastError() { return errno; }
+
+Platform& DefaultPlatform() {
+    static Platform instance;
+    return instance;
+}
+
+}  // namespace zv

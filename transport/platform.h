@@ -1,0 +1,39 @@
+// Thin seam over what the transports touch of the operating system: sleeping,
+// the clock and the UDP socket calls. Production code uses DefaultPlatform();
+// tests may hand a transport a stand-in instead.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include <sys/socket.h>
+#include <sys/types.h>
+
+namespace zv {
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual void SleepMs(uint32_t ms);
+    // Monotonic clock in milliseconds.
+    virtual uint64_t NowMs();
+
+    virtual int Socket(int domain, int type, int protocol);
+    virtual int Bind(int fd, const sockaddr* addr, socklen_t len);
+    virtual int Connect(int fd, const sockaddr* addr, socklen_t len);
+    virtual ssize_t Send(int fd, const void* buf, size_t len, int flags);
+    // flags as for recv(2); the transports pass MSG_DONTWAIT.
+    virtual ssize_t Recv(int fd, void* buf, size_t len, int flags);
+    // Waits up to timeoutMs (0: just looks) for fd to become readable.
+    // > 0 readable, 0 time-out, -1 error.
+    virtual int WaitReadable(int fd, int timeoutMs);
+    virtual int Shutdown(int fd, int how);
+    virtual int Close(int fd);
+    // errno of the last failed call of this thread.
+    virtual int LastError();
+};
+
+// The production implementation (process-wide, stateless).
+Platform& DefaultPlatform();
+
+}  // namespace zv
