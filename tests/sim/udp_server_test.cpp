@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "sim/udp_server.h"
 #include "sim_test_util.h"
@@ -249,6 +250,8 @@ struct SpecCase {
     const char* spec;
     bool ok;
 };
+// Shown in test names and failures instead of the struct's bytes.
+void PrintTo(const SpecCase& c, std::ostream* os) { *os << '"' << c.spec << '"'; }
 
 class FaultSpecTest : public ::testing::TestWithParam<SpecCase> {};
 
