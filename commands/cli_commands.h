@@ -38,6 +38,9 @@ public:
     int Exe_Raid_Offline_Cmd(int count, char** words);
     int Exe_Raid_Info_Cmd(int count, char** words);
     int Display_Rsf_CMD_Help(int count, char** words);
+    // One RAID set as a list row (detailed 0) or as the detail block; the
+    // result of the last volume-set read (0 when none failed).
+    int ShowRaidSetInfo(int position, const sGUI_RAIDSET* set, int detailed);
 
     // vsf
     int Exe_Vol_Create_Cmd(int count, char** words);
@@ -49,6 +52,9 @@ public:
     int Exe_Vol_Create_R5060_Cmd(int count, char** words);
     int Exe_Vol_ScheduleVolumeCheck_Cmd(int count, char** words);
     int Display_Vsf_CMD_Help(int count, char** words);
+    // One volume set as a list row (detailed 0) or as the detail block; the
+    // result of its RAID-set read.
+    int ShowVolumeSetInfo(int position, const sGUI_VOLUMESET* vol, int detailed);
 
     // disk
     int Exe_Disk_Create_Cmd(int count, char** words);
@@ -65,6 +71,8 @@ public:
     int Exe_Hw_Info_Cmd(int count, char** words);
     int Display_Event_CMD_Help(int count, char** words);
     int Display_Hw_CMD_Help(int count, char** words);
+    // hw info of SAS controllers: the controller's and every enclosure's sensors.
+    int Exe_SAS_Hw_Info_Cmd(int count, char** words);
 
 private:
     char m_password[16];
