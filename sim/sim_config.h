@@ -1,0 +1,59 @@
+// Configuration model of the simulated firmware: RAID sets, hot spares,
+// volume sets (composite ones included), consistency checks, pass-through
+// disks, drive identification and failures, the background tasks they start
+// and the events they leave.
+//
+// Background tasks (initialisation, rebuild, migration, check) advance on a
+// clock of ticks, never on wall time: by default every request is one tick;
+// tests can choose other clocks and advance it by hand.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "sim/runtime.h"
+#include "sim/state.h"
+
+namespace zv {
+namespace sim {
+
+class SimController;
+
+// Installs the handlers of codes 64-67, 80-86, 96-102 and extended functions
+// 8 and 10 on the controller; the returned runtime is shared with them.
+std::shared_ptr<SimRuntime> InstallConfigHandlers(SimController& c, std::shared_ptr<SimRuntime> rt = nullptr);
+
+// Installs the event log handlers (codes 25, 26, 36) and the hardware
+// monitor (code 27) on the controller.
+void InstallMonitorHandlers(SimController& c, std::shared_ptr<SimRuntime> rt);
+
+// Advances the background tasks by `ticks`; completed tasks leave events.
+void AdvanceTasks(SimState& st, SimRuntime& rt, uint32_t ticks);
+
+// Appends an event stamped with the simulated clock.
+void AppendEvent(SimState& st, SimRuntime& rt, uint8_t category, uint8_t code, const std::string& name,
+                 uint8_t channel = 0, uint32_t elapsed = 0, uint32_t errors = 0);
+
+// Packed event date (bit 31 set) of a time in seconds since 2000-01-01.
+uint32_t PackEventTime(uint64_t secondsSince2000);
+// Seconds since 2000-01-01 of a date; false for an impossible one.
+bool DateToSeconds(int year, int month, int day, int hour, int minute, int second, uint32_t* out);
+
+// Recomputes drive states from the configuration, pass-through disks
+// included (SimState::Derive plus the pass-through sets).
+void DeriveConfig(SimState& st);
+
+// Event codes the model uses.
+enum : uint8_t {
+    EV_RS_CREATE = 0, EV_RS_DELETE = 1, EV_RS_EXPAND = 2, EV_RS_REBUILD = 3, EV_RS_DEGRADED = 4,
+    EV_VOL_START_INIT = 0, EV_VOL_START_REBUILD = 1, EV_VOL_START_MIGRATE = 2, EV_VOL_START_CHECK = 3,
+    EV_VOL_COMPLETE_INIT = 4, EV_VOL_COMPLETE_REBUILD = 5, EV_VOL_COMPLETE_MIGRATE = 6,
+    EV_VOL_COMPLETE_CHECK = 7, EV_VOL_CREATE = 8, EV_VOL_DELETE = 9, EV_VOL_MODIFY = 10,
+    EV_VOL_DEGRADED = 11, EV_VOL_FAILED = 12, EV_VOL_STOP_CHECK = 21,
+    EV_DEV_FAILED = 7, EV_DEV_PT_CREATE = 10, EV_DEV_PT_MODIFY = 11, EV_DEV_PT_DELETE = 12,
+    EV_NEW_OFFLINED = 7, EV_NEW_HS_CREATE = 30, EV_NEW_HS_DELETE = 31, EV_NEW_HS_USED = 32,
+};
+
+}  // namespace sim
+}  // namespace zv
