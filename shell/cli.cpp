@@ -436,13 +436,15 @@ int CCLI::PrintControllerList() {
             CKivlibCLISAS* sas = m_sasSet.at(idx);
             if (!sas) continue;
             sas->KivSetCallBack(dbgcallback);
-            uint16_t id = 0;
-            uint32_t rc = sas->SASGetHBADeviceId(&id);
+            _Adapter_Info hba;
+            std::memset(&hba, 0, sizeof hba);
+            uint32_t rc = sas->SASGetHBAInfo(&hba);
             if (rc != 0) {
                 GuiErrMsg(rc);
                 return static_cast<int>(rc);
             }
-            const char* name = id == 0x6300 ? "KIV-6300" : id == 0x6320 ? "KIV-6320" : "KIV-63XX";
+            uint16_t id = hba.deviceId.get();
+            const char* name = id == kSasDevice6300 ? "KIV-6300" : id == kSasDevice6320 ? "KIV-6320" : "KIV-63XX";
             Output("%-4s%-4d%-11s%-17s%s\n", mark, i + 1, name, "SAS Adapter", gSourceStr[CONN_SAS]);
             continue;
         }

@@ -2,12 +2,24 @@
 // filled by discovery at start-up.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "transport/passioctl.h"
+#include "transport/passioctl_sas.h"
 
 namespace zv {
 
 // At most this many devices are numbered in the controller map.
 constexpr int kMaxControllers = 64;
+// SCSI generic numbers the RAID discovery tries (0..256).
+constexpr int kMaxSgProbe = 257;
+// Positions of the SCSI device list the SAS discovery looks at.
+constexpr int kMaxSasListPositions = 64;
+// Connection kinds discovery gives its objects.
+constexpr int64_t kConnKindPassIoctl = 1;
+constexpr int64_t kConnKindSasAdapter = 4;
 
 template <class Base, class T>
 class CControllerSet {
@@ -25,10 +37,37 @@ public:
         return count;
     }
     virtual int DiscoveryIoctlDevice() { return 0; }
-    // Local RAID controllers and SAS adapters are reached through their
-    // drivers' pass-through; until that transport exists nothing is found.
-    virtual int DiscoveryPassIoctlDevice() { return 0; }
-    virtual int DiscoverySASAdpaterDevice() { return 0; }
+    // RAID controllers of the local driver, in the order of their SCSI
+    // generic numbers. A controller whose session cannot be set up is kept:
+    // it reports its error when used.
+    virtual int DiscoveryPassIoctlDevice() {
+        int added = 0;
+        for (int n = 0; n < kMaxSgProbe && added < kMaxControllers; ++n) {
+            std::unique_ptr<LinuxPassIoctlInterface> transport(new LinuxPassIoctlInterface());
+            if (!transport->init(n)) continue;
+            T* obj = new T();
+            obj->SetConnectionKind(kConnKindPassIoctl);
+            obj->KivInitSession(transport.release());
+            m_objs.push_back(obj);
+            ++added;
+        }
+        return added;
+    }
+    // SAS adapters, in the order of the SCSI device list.
+    virtual int DiscoverySASAdpaterDevice() {
+        int added = 0;
+        std::unique_ptr<LinuxPassIoctlSASInterface> transport(new LinuxPassIoctlSASInterface());
+        for (int i = 0; i < kMaxSasListPositions; ++i) {
+            if (!transport->init(i)) continue;
+            T* obj = new T();
+            obj->SetConnectionKind(kConnKindSasAdapter);
+            obj->KivInitSession(transport.release());
+            m_objs.push_back(obj);
+            ++added;
+            transport.reset(new LinuxPassIoctlSASInterface());
+        }
+        return added;
+    }
 
     int GetCtrlCount() const { return static_cast<int>(m_objs.size()); }
     T* at(int index) const {

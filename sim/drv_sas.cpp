@@ -1,0 +1,125 @@
+#include "sim/drv_sas.h"
+
+#include <cstring>
+
+#include "kivlib/frame.h"
+#include "kivlib/protocol.h"
+#include "sim/firmware.h"
+#include "transport/passioctl_sas.h"
+#include "transport/scsi_platform.h"
+
+namespace zv {
+namespace sim {
+
+std::vector<uint8_t> SimSasAdapter::InfoRecord() const {
+    _Adapter_Info rec;
+    std::memset(&rec, 0, sizeof rec);
+    const char kName[] = "Movra SAS adapter";
+    std::memcpy(rec.reserved0, kName, sizeof kName - 1);
+    rec.vendorId = state_.vendorId;
+    rec.deviceId = state_.deviceId;
+    rec.portCount = state_.portCount;
+    rec.chipRevision = state_.chipRevision;
+    rec.maxDevices = state_.maxDevices;
+    rec.maxExpanders = state_.maxExpanders;
+    rec.maxPortMultipliers = state_.maxPortMultipliers;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&rec);
+    return std::vector<uint8_t>(p, p + sizeof rec);
+}
+
+std::vector<uint8_t> SimSasAdapter::HandleFrame(const uint8_t* frame, size_t len) {
+    if (!frame || len < kFrameOverhead) return {};
+    if (frame[0] != kFrameHeader0 || frame[1] != kFrameHeader1 || frame[2] != kFrameHeader2) return {};
+    uint32_t n = rd16(frame + 3);
+    if (n == 0xFFFF || len < n + kFrameOverhead) return {};
+    if (!KivCkFrameValid(frame, static_cast<uint32_t>(len))) return SimReply::Status('L').Frame();
+    if (n < 2) return SimReply::Status('G').Frame();
+    const uint8_t code = frame[5];
+    const uint8_t* data = frame + 6;
+    const size_t dataLen = n - 1;
+    if (code != kSasCmdAdapter) return SimReply::Status('H').Frame();
+    switch (data[0]) {
+        case kSasFnGetInfo:
+            return SimReply::Data(InfoRecord()).Frame();
+        case kSasFnGetConfig: {
+            _Adapter_Config cfg;
+            cfg.flags = state_.configFlags;
+            std::memcpy(cfg.carried, state_.configCarried, sizeof cfg.carried);
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(&cfg);
+            return SimReply::Data(std::vector<uint8_t>(p, p + sizeof cfg)).Frame();
+        }
+        case kSasFnSetConfig: {
+            if (dataLen < kSasSetConfigDataLen) return SimReply::Status('G').Frame();
+            _Adapter_Config cfg;
+            std::memcpy(&cfg, data + 15, sizeof cfg);
+            state_.configFlags = cfg.flags;
+            std::memcpy(state_.configCarried, cfg.carried, sizeof cfg.carried);
+            return SimReply::Status('A').Frame();
+        }
+        case kSasFnRediscover:
+            ++state_.rediscoveries;
+            return SimReply::Status('A').Frame();
+        default:
+            return SimReply::Status('G').Frame();
+    }
+}
+
+SgOutcome SimSasDriver::Command(const uint8_t* cdb, size_t cdbLen, int direction, uint8_t* data,
+                                size_t dataLen) {
+    SgOutcome out;
+    if (hostErrors > 0) {
+        --hostErrors;
+        out.hostStatus = kSimHostBusy;
+        return out;
+    }
+    if (!cdb || cdbLen < kPassCdbLength || !data || dataLen < sizeof(_DUVARA_MSG) ||
+        (cdb[0] != kScsiReadBuffer && cdb[0] != kScsiWriteBuffer)) {
+        out.scsiStatus = 0x02;
+        return out;
+    }
+    _DUVARA_MSG msg;
+    std::memcpy(&msg, data, sizeof msg);
+    const bool exchange = cdb[0] == kScsiReadBuffer;
+    uint32_t rc = kDrvRcOk;
+    uint32_t outLen = 0;
+    if (exchange) ++exchanges;
+    else ++writes;
+    bool wellFormed = msg.headerLength == kPassHeaderLength &&
+                      std::memcmp(msg.signature, "DUVARA\0\0", 8) == 0 && msg.controlCode == kPassCodeRead &&
+                      (!exchange || (cdb[1] == 0x01 && cdb[2] == 0xF0 && direction == kSgDxferToFromDev)) &&
+                      (exchange || direction == kSgDxferToDev);
+    if (gone) {
+        rc = kDrvRcGone;
+    } else if (!wellFormed) {
+        rc = 2;   // a message the driver does not know
+    } else {
+        // The request frame is as long as its own length field says, as far
+        // as the data area reaches.
+        uint32_t frameLen = kSasDataSize;
+        if (msg.data[0] == kFrameHeader0 && msg.data[1] == kFrameHeader1 && msg.data[2] == kFrameHeader2) {
+            uint32_t n = rd16(msg.data + 3);
+            if (n + kFrameOverhead < frameLen) frameLen = n + kFrameOverhead;
+        }
+        if (!exchange && msg.length < frameLen) frameLen = msg.length;
+        requests.emplace_back(msg.data, msg.data + frameLen);
+        std::vector<uint8_t> reply = silent ? std::vector<uint8_t>() : adapter_.HandleFrame(msg.data, frameLen);
+        std::memset(msg.data, 0, sizeof msg.data);
+        if (exchange && !reply.empty()) {
+            size_t n = reply.size() < kSasDataSize ? reply.size() : kSasDataSize;
+            std::memcpy(msg.data, reply.data(), n);
+            outLen = static_cast<uint32_t>(n);
+            if (checkCondition > 0) {
+                --checkCondition;
+                rc = kDrvRcError;
+            }
+        }
+        if (otherCode) rc = otherCode;
+    }
+    msg.returnCode = rc;
+    msg.length = outLen;
+    std::memcpy(data, &msg, sizeof msg);
+    return out;
+}
+
+}  // namespace sim
+}  // namespace zv

@@ -1,0 +1,74 @@
+// A simulated SAS adapter and the stand-in for its driver.
+//
+// SimSasAdapter answers frames of code 0xF0: function 1 (adapter
+// information), 2 (read the configuration), 3 (write it) and 6 (rescan the
+// topology). A frame with a bad checksum gets status "L", an unknown
+// function "G", an unknown code "H"; a frame that is not one (wrong header,
+// short) gets no reply.
+//
+// SimSasDriver takes the "DUVARA" message of a READ BUFFER command (request
+// frame in, reply frame out in the same call) and answers return code 1 with
+// the reply, 6 when the reply comes with a check condition, 136 when the
+// adapter is gone.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "saslib/sas_records.h"
+#include "sim/drv_device.h"
+
+namespace zv {
+namespace sim {
+
+struct SimSasAdapterState {
+    uint16_t vendorId = 0x1A2B;
+    uint16_t deviceId = kSasDevice6320;
+    uint8_t portCount = 8;
+    uint8_t chipRevision = 3;
+    uint8_t maxDevices = 128;
+    uint8_t maxExpanders = 8;
+    uint8_t maxPortMultipliers = 8;
+    uint32_t configFlags = kHbaCfgNcq | kHbaCfgSmartPolling | (2u << kHbaCfgLinkRateShift);
+    uint8_t configCarried[4] = {0x11, 0x22, 0x33, 0x44};
+    int rediscoveries = 0;
+};
+
+class SimSasAdapter {
+public:
+    explicit SimSasAdapter(SimSasAdapterState state = SimSasAdapterState()) : state_(state) {}
+    // The reply frame for one request frame (empty: no reply).
+    std::vector<uint8_t> HandleFrame(const uint8_t* frame, size_t len);
+    SimSasAdapterState& State() { return state_; }
+    std::vector<uint8_t> InfoRecord() const;
+
+private:
+    SimSasAdapterState state_;
+};
+
+class SimSasDriver : public SimScsiDevice {
+public:
+    explicit SimSasDriver(SimSasAdapter adapter = SimSasAdapter()) : adapter_(adapter) {}
+
+    SgOutcome Command(const uint8_t* cdb, size_t cdbLen, int direction, uint8_t* data,
+                      size_t dataLen) override;
+
+    SimSasAdapter& Adapter() { return adapter_; }
+
+    // Knobs for failures.
+    bool gone = false;            // return code 136
+    bool silent = false;          // the adapter never answers (length 0)
+    int checkCondition = 0;       // this many replies come with return code 6
+    int hostErrors = 0;           // this many calls get a host error first
+    uint32_t otherCode = 0;       // non-zero: answered instead of 1
+
+    // What the driver has seen.
+    int exchanges = 0;                              // READ BUFFER messages
+    int writes = 0;                                 // WRITE BUFFER messages
+    std::vector<std::vector<uint8_t>> requests;     // request frames, as far as the data area held them
+
+private:
+    SimSasAdapter adapter_;
+};
+
+}  // namespace sim
+}  // namespace zv

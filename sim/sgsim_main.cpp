@@ -1,0 +1,231 @@
+// zodiviz-sgsim: runs a program (the unmodified, statically linked tool) on
+// a simulated machine with local RAID controllers and SAS adapters.
+//
+// In a private mount namespace it puts a fake sysfs tree over /sys (and a
+// fake /proc/scsi where the host has one), a tmpfs over /dev with regular
+// files standing for the /dev/sgN nodes, then runs the program under a
+// seccomp filter and answers its SG_IO requests from the driver stand-ins.
+// Nothing outside the namespace changes. Needs root.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/drv_host.h"
+#include "sim/drv_raid.h"
+#include "sim/drv_sas.h"
+#include "sim/drv_seccomp.h"
+#include "sim/scenario.h"
+
+namespace zv {
+namespace sim {
+namespace {
+
+const char kUsage[] =
+    "usage: zodiviz-sgsim [--raid N[=SCENARIO]]... [--sas N[=DEVICEID]]... [--disk N]... [--busy N=K]...\n"
+    "                     -- PROGRAM [ARGS...]\n"
+    "\n"
+    "Runs PROGRAM on a simulated machine: each option puts a device behind /dev/sgN\n"
+    "(one SCSI host per device, in the order given). Without device options the\n"
+    "machine has disks on sg0, sg1, sg3 and sg4, RAID controllers on sg2 and sg5\n"
+    "and a SAS adapter on sg6. Needs root (private mount namespace).\n"
+    "\n"
+    "  --raid N[=SCENARIO]  a RAID controller (scenario file of zodiviz-sim)\n"
+    "  --sas N[=DEVICEID]   a SAS adapter (PCI device id in hex, default 6320)\n"
+    "  --disk N             a disk\n"
+    "  --busy N=K           the first K exclusive opens of /dev/sgN fail (EBUSY), as\n"
+    "                       when another process holds the node\n"
+    "  --help               show this text\n";
+
+int Usage(const std::string& msg) {
+    std::fprintf(stderr, "zodiviz-sgsim: %s\n%s", msg.c_str(), kUsage);
+    return 2;
+}
+
+int Fail(const std::string& what) {
+    std::fprintf(stderr, "zodiviz-sgsim: %s: %s\n", what.c_str(), std::strerror(errno));
+    return 2;
+}
+
+bool ParseNumber(const std::string& s, int base, long lo, long hi, long* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, base);
+    if (*end != 0 || errno == ERANGE || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+struct Options {
+    std::vector<LocalDevice> machine;
+    std::vector<uint16_t> sasIds;   // per machine entry (kSas only)
+    std::vector<char*> program;
+    std::map<std::string, int> busy;   // node path -> refused exclusive opens
+};
+
+int Parse(int argc, char** argv, Options* o) {
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--") {
+            ++i;
+            break;
+        }
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc) return Usage("option '" + a + "' needs a value");
+        std::string v = argv[++i];
+        std::string num = v.substr(0, v.find('='));
+        std::string extra = v.find('=') == std::string::npos ? "" : v.substr(v.find('=') + 1);
+        long sg = 0;
+        if (!ParseNumber(num, 10, 0, 255, &sg)) return Usage("bad node number '" + num + "'");
+        int host = static_cast<int>(o->machine.size());
+        if (a == "--busy") {
+            long k = 0;
+            if (!ParseNumber(extra, 10, 1, 1000000, &k)) return Usage("bad count in '" + v + "'");
+            o->busy["/dev/sg" + std::to_string(sg)] = static_cast<int>(k);
+            continue;
+        }
+        if (a == "--raid") {
+            LocalDevice d = RaidNode(host, static_cast<int>(sg), "KIV-1880");
+            if (!extra.empty()) {
+                Scenario sc;
+                std::string err;
+                if (!LoadScenarioFile(extra, &sc, &err)) return Usage(err);
+                d.raid = sc.state;
+            }
+            o->machine.push_back(d);
+            o->sasIds.push_back(0);
+        } else if (a == "--sas") {
+            long id = kSasDevice6320;
+            if (!extra.empty() && !ParseNumber(extra, 16, 0, 0xFFFF, &id)) return Usage("bad device id '" + extra + "'");
+            o->machine.push_back(SasNode(host, static_cast<int>(sg)));
+            o->sasIds.push_back(static_cast<uint16_t>(id));
+        } else if (a == "--disk") {
+            o->machine.push_back(DiskNode(host, 0, static_cast<int>(sg)));
+            o->sasIds.push_back(0);
+        } else {
+            return Usage("unknown option '" + a + "'");
+        }
+    }
+    for (; i < argc; ++i) o->program.push_back(argv[i]);
+    if (o->program.empty()) return Usage("no program given");
+    o->program.push_back(nullptr);
+    if (o->machine.empty()) {
+        o->machine = DefaultLocalMachine();
+        o->sasIds.assign(o->machine.size(), kSasDevice6320);
+    }
+    std::map<int, int> seen;
+    for (const LocalDevice& d : o->machine)
+        if (seen[d.node.sg]++) return Usage("node sg" + std::to_string(d.node.sg) + " given twice");
+    return -1;   // go on
+}
+
+bool Exists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
+}
+
+// Regular file at `path`.
+bool Touch(const std::string& path) {
+    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+// The private view: fake /sys (and /proc/scsi), and a /dev holding the
+// nodes plus the few character devices a program may want.
+int SetUpNamespace(const std::vector<LocalDevice>& machine, std::string* stageOut) {
+    if (::unshare(CLONE_NEWNS) != 0) return Fail("unshare (a private mount namespace needs root)");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Fail("mount --make-rprivate /");
+    char tmpl[] = "/tmp/zv_sgsim_XXXXXX";
+    if (!::mkdtemp(tmpl)) return Fail("mkdtemp");
+    std::string stage = tmpl;
+    *stageOut = stage;
+    if (::mount("tmpfs", stage.c_str(), "tmpfs", 0, "mode=0755") != 0) return Fail("mount tmpfs");
+    std::vector<FakeScsiNode> nodes;
+    for (const LocalDevice& d : machine) nodes.push_back(d.node);
+    std::string err;
+    if (!WriteFakeScsiTree(stage, nodes, true, &err)) {
+        std::fprintf(stderr, "zodiviz-sgsim: %s\n", err.c_str());
+        return 2;
+    }
+    if (::mount((stage + "/sys").c_str(), "/sys", nullptr, MS_BIND, nullptr) != 0) return Fail("mount /sys");
+    if (Exists("/proc/scsi") &&
+        ::mount((stage + "/proc/scsi").c_str(), "/proc/scsi", nullptr, MS_BIND, nullptr) != 0)
+        return Fail("mount /proc/scsi");
+
+    const std::string oldDev = stage + "/olddev";
+    if (::mkdir(oldDev.c_str(), 0755) != 0) return Fail("mkdir " + oldDev);
+    if (::mount("/dev", oldDev.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return Fail("bind /dev");
+    if (::mount("tmpfs", "/dev", "tmpfs", 0, "mode=0755") != 0) return Fail("mount tmpfs on /dev");
+    for (const char* name : {"null", "zero", "full", "random", "urandom", "tty"}) {
+        std::string from = oldDev + "/" + name, to = std::string("/dev/") + name;
+        if (!Exists(from) || !Touch(to)) continue;
+        ::mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr);
+    }
+    ::symlink("/proc/self/fd", "/dev/fd");
+    ::symlink("/proc/self/fd/0", "/dev/stdin");
+    ::symlink("/proc/self/fd/1", "/dev/stdout");
+    ::symlink("/proc/self/fd/2", "/dev/stderr");
+    for (const LocalDevice& d : machine)
+        if (!Touch("/dev/sg" + std::to_string(d.node.sg))) return Fail("create /dev/sg" + std::to_string(d.node.sg));
+    return -1;   // go on
+}
+
+int Run(int argc, char** argv) {
+    Options o;
+    int rc = Parse(argc, argv, &o);
+    if (rc >= 0) return rc;
+    if (::geteuid() != 0) {
+        std::fprintf(stderr, "zodiviz-sgsim: needs root (it runs the program in a private mount namespace)\n");
+        return 2;
+    }
+    std::string stage;
+    rc = SetUpNamespace(o.machine, &stage);
+    if (rc < 0) {
+        std::map<std::string, std::unique_ptr<SimScsiDevice>> owned;
+        std::map<std::string, SimScsiDevice*> devices;
+        for (size_t i = 0; i < o.machine.size(); ++i) {
+            std::unique_ptr<SimScsiDevice> dev = MakeLocalDevice(o.machine[i]);
+            if (!dev) continue;
+            if (auto* sas = dynamic_cast<SimSasDriver*>(dev.get())) sas->Adapter().State().deviceId = o.sasIds[i];
+            std::string path = "/dev/sg" + std::to_string(o.machine[i].node.sg);
+            devices[path] = dev.get();
+            owned[path] = std::move(dev);
+        }
+        std::string err;
+        std::map<std::string, int> busyLeft = o.busy;
+        rc = SuperviseProgram(o.program.data(), devices, &busyLeft, &err);
+        if (!err.empty()) std::fprintf(stderr, "zodiviz-sgsim: %s\n", err.c_str());
+        for (const auto& kv : o.busy)
+            std::fprintf(stderr, "zodiviz-sgsim: refused %d exclusive open(s) of %s\n", kv.second - busyLeft[kv.first],
+                         kv.first.c_str());
+        if (rc < 0) rc = 2;
+    }
+    if (!stage.empty()) {
+        ::umount2(stage.c_str(), MNT_DETACH);
+        ::rmdir(stage.c_str());
+    }
+    return rc;
+}
+
+}  // namespace
+}  // namespace sim
+}  // namespace zv
+
+int main(int argc, char** argv) { return zv::sim::Run(argc, argv); }

@@ -1,0 +1,31 @@
+#include "transport/scsi_platform.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace zv {
+
+static_assert(SG_IO == kSgIoRequest, "SG_IO request number");
+static_assert(SG_DXFER_TO_DEV == kSgDxferToDev && SG_DXFER_FROM_DEV == kSgDxferFromDev &&
+                  SG_DXFER_TO_FROM_DEV == kSgDxferToFromDev,
+              "SG_IO data directions");
+
+int ScsiPlatform::OpenNode(const char* path, int flags) { return ::open(path, flags | O_CLOEXEC); }
+int ScsiPlatform::CloseNode(int fd) { return ::close(fd); }
+int ScsiPlatform::SgIo(int fd, sg_io_hdr_t* hdr) { return ::ioctl(fd, SG_IO, hdr); }
+std::string ScsiPlatform::ProcRoot() { return "/proc"; }
+std::string ScsiPlatform::SysRoot() { return "/sys"; }
+
+namespace {
+ScsiPlatform* g_override = nullptr;
+}
+
+ScsiPlatform& CurrentScsiPlatform() {
+    static ScsiPlatform real;
+    return g_override ? *g_override : real;
+}
+
+void SetScsiPlatform(ScsiPlatform* platform) { g_override = platform; }
+
+}  // namespace zv
