@@ -43,8 +43,10 @@ int Platform::Close(int fd) { return ::close(fd); }
 int Platform::LastError() { return errno; }
 
 Platform& DefaultPlatform() {
-    static Platform instance;
-    return instance;
+    // Never destroyed: transports owned by the global shell object still use
+    // it while that object is torn down at exit.
+    static Platform* instance = new Platform();
+    return *instance;
 }
 
 }  // namespace zv

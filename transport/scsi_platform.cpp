@@ -22,8 +22,10 @@ ScsiPlatform* g_override = nullptr;
 }
 
 ScsiPlatform& CurrentScsiPlatform() {
-    static ScsiPlatform real;
-    return g_override ? *g_override : real;
+    // Never destroyed: transports owned by the shell's global object close
+    // their nodes through it while static objects are torn down at exit.
+    static ScsiPlatform* const real = new ScsiPlatform();
+    return g_override ? *g_override : *real;
 }
 
 void SetScsiPlatform(ScsiPlatform* platform) { g_override = platform; }

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <regex>
 
 #include "local_env.h"
 
@@ -14,7 +13,20 @@ namespace zv {
 namespace test {
 namespace {
 
-std::string StripEscapes(const std::string& s) { return std::regex_replace(s, std::regex("\x1b\\[[0-9;]*[A-Za-z]"), ""); }
+// The text without terminal control sequences (ESC [ ... letter).
+std::string StripEscapes(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+            size_t j = i + 2;
+            while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
+            i = j;   // the final letter is skipped by the loop
+            continue;
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
 
 class SgsimE2ETest : public ::testing::Test {
 protected:
