@@ -43,7 +43,9 @@ bool GetArgIntValue(int count, char** words, const char* key, int* out) {
     const char* v = FindValue(count, words, key);
     if (!v || !*v || !out) return false;
     char* end = nullptr;
-    unsigned long value = std::strtoul(v, &end, 10);
+    // Read in 64 bits on both builds, then keep the low 32: the same number
+    // gives the same value on x86-64 and i386 (4294967297 reads as 1).
+    unsigned long long value = std::strtoull(v, &end, 10);
     if (end == v || *end != 0) return false;
     *out = static_cast<int>(static_cast<uint32_t>(value));
     return true;
