@@ -1,19 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the x86-64 tool and the simulated
-# controller, starts the simulator on 127.0.0.1 and runs the tool's main job
-# against it: the system information of the simulated controller.
+# Installs what is missing, builds the x86-64 tool and the simulators, and
+# runs the tool's main job against the bundled simulated controller:
+#   1. one-shot "sys info" of a simulated controller reached over UDP on
+#      127.0.0.1 (works everywhere);
+#   2. where the machine allows it (root, a terminal on standard input), the
+#      interactive shell on a simulated machine with two local RAID
+#      controllers and one SAS adapter behind /dev/sgN.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh x86_64 zodiviz-x86_64 zodiviz-sim >/dev/null
+bash scripts/build.sh x86_64 zodiviz-x86_64 zodiviz-sim zodiviz-sgsim >/dev/null
 tool=build/x86_64/zodiviz-x86_64
 sim=build/x86_64/zodiviz-sim
-port=${ZV_DEMO_PORT:-7890}
-ready=$(mktemp)
-rm -f "$ready"
-"$sim" --port "$port" --ready-file "$ready" sim/scenarios/sata.scn &
+sgsim=build/x86_64/zodiviz-sgsim
+
+ready=$(mktemp -u)
+"$sim" --port 0 --ready-file "$ready" sim/scenarios/sata.scn >/dev/null &
 simpid=$!
 trap 'kill $simpid 2>/dev/null; wait $simpid 2>/dev/null; rm -f "$ready"' EXIT
-for _ in $(seq 100); do [ -s "$ready" ] && break; sleep 0.05; done
+for _ in $(seq 200); do [ -s "$ready" ] && break; sleep 0.02; done
+port=$(cat "$ready")
 echo "\$ $tool curctrl=127.0.0.1 port=$port sys info"
 "$tool" curctrl=127.0.0.1 port="$port" sys info
+
+if [ "$(id -u)" = 0 ] && [ -t 0 ]; then
+    echo
+    echo "Interactive shell on a simulated machine (RAID controllers on sg2 and sg5,"
+    echo "a SAS adapter on sg6). Try: main, sys info, rsf info, set curctrl=2; exit leaves."
+    read -r -p "Press Enter to start it (Ctrl-C to skip) " _
+    "$sgsim" -- "$tool"
+else
+    echo
+    echo "(The interactive shell with simulated local controllers needs root and a"
+    echo " terminal: sudo $sgsim -- $tool)"
+fi
