@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lib.KivInitSession(new FuzzTransport(data + 3, size - 3, type, data[1] & 7, data[2]));
     for (uint8_t kind = 1; kind <= 7; ++kind) {
         zv::_HWMON_INFO r;
+        std::memset(&r, 0, sizeof r);   // refusals leave the record untouched
         lib.KivGetHWMon(kind, &r);
         if (r.count.get() > zv::_HWMON_INFO::kCapacity) __builtin_trap();
     }

@@ -6,6 +6,7 @@
 
 #include "kivlib/frame.h"
 #include "kivlib/protocol.h"
+#include "sim/sim_config.h"
 
 namespace zv {
 namespace sim {
@@ -53,7 +54,16 @@ std::vector<uint8_t> SimReply::Frame() const {
 
 SimController::SimController(SimState state) : state_(std::move(state)) {
     state_.Derive();
+    if (state_.runtime.eventSerial == 0) state_.runtime.eventSerial = static_cast<uint32_t>(state_.events.size());
     InstallHandlers();
+    InstallConfigHandlers(*this);
+    InstallMonitorHandlers(*this);
+}
+
+void SimController::Tick(uint8_t code) {
+    const TaskClock clock = state_.runtime.clock;
+    if (clock == TaskClock::kRequest || (clock == TaskClock::kSysInfo && code == CMD_GET_SYSINFO))
+        AdvanceTasks(state_, 1);
 }
 
 bool SimController::IsEnclosureCommand(uint8_t code) {
@@ -76,6 +86,14 @@ std::vector<uint8_t> SimController::HandleFrame(const uint8_t* frame, size_t len
 }
 
 SimReply SimController::Handle(uint8_t code, const uint8_t* data, size_t len) {
+    if (shared_) state_.runtime = *shared_;
+    SimReply r = Dispatch(code, data, len);
+    if (shared_) *shared_ = state_.runtime;
+    return r;
+}
+
+SimReply SimController::Dispatch(uint8_t code, const uint8_t* data, size_t len) {
+    Tick(code);
     if (state_.IsJbod() && !IsEnclosureCommand(code)) return SimReply::Status('H');
     // With a password set, only identification, the password check, logout
     // and the system information work before a successful check.
@@ -361,97 +379,9 @@ void SimController::InstallHandlers() {
         return SimReply::Data(c.DriveRecord(d[1], d[0]));
     });
 
-    // Event log: position poll, pages, clear.
-    SetHandler(CMD_POLL_EVENT, [](C& c, const uint8_t*, size_t) {
-        return SimReply::Data({static_cast<uint8_t>(c.state_.events.size() % 256)});
-    });
-    SetHandler(CMD_GET_EVENT, [](C& c, const uint8_t* d, size_t n) {
-        if (n < 1) return SimReply::Status('G');
-        return SimReply::Data(c.EventPage(d[0]));
-    });
-    SetHandler(CMD_CLEAR_EVENT, [](C& c, const uint8_t*, size_t) {
-        c.state_.events.clear();
-        return SimReply::Status('A');
-    });
-
-    // Command 27: the controller's hardware monitor (no data), or on SAS
-    // controllers [enclosure, 0] property, [enclosure, 1, kind] descriptor
-    // texts, [enclosure, 2] readings, [enclosure, 3] battery.
-    SetHandler(CMD_HWMON, [](C& c, const uint8_t* d, size_t n) {
-        const SimState& s = c.state_;
-        if (n == 0) {
-            if (s.IsSas()) return SimReply::Status('H');
-            std::vector<const SimSensor*> byKind[5];
-            for (const SimSensor& x : s.sensors)
-                if (x.enclosure < 0 && x.kind <= 4) byKind[x.kind].push_back(&x);
-            const auto& fans = byKind[2];
-            const auto& volts = byKind[1];
-            const auto& temps = byKind[4];
-            const auto& psus = byKind[3];
-            std::vector<uint8_t> out;
-            out.push_back(static_cast<uint8_t>(std::min<size_t>(fans.size(), 16)));
-            out.push_back(static_cast<uint8_t>(std::min<size_t>(volts.size(), 16)));
-            out.push_back(static_cast<uint8_t>(std::min<size_t>(temps.size(), 16)));
-            out.push_back(psus.empty() ? 0 : 1);
-            for (size_t i = 0; i < out[0]; ++i) {
-                uint8_t b[2];
-                wr16(b, static_cast<uint16_t>(fans[i]->value));
-                out.insert(out.end(), b, b + 2);
-            }
-            for (size_t i = 0; i < out[1]; ++i) {
-                uint8_t b[4];
-                wr16(b, static_cast<uint16_t>(volts[i]->value));
-                wr16(b + 2, static_cast<uint16_t>(volts[i]->valueB));
-                out.insert(out.end(), b, b + 4);
-            }
-            for (size_t i = 0; i < out[2]; ++i) out.push_back(static_cast<uint8_t>(temps[i]->value));
-            if (!psus.empty()) {
-                uint8_t bits = 0;
-                for (size_t i = 0; i < psus.size() && i < 8; ++i)
-                    if (psus[i]->value) bits = static_cast<uint8_t>(bits | (1u << i));
-                out.push_back(bits);
-            }
-            return SimReply::Data(out);
-        }
-        if (!s.IsSas() || n < 2) return SimReply::Status('G');
-        const uint8_t enc = d[0];
-        if (enc > s.enclosures.size()) return SimReply::Status('G');
-        switch (d[1]) {
-        case 0:
-            return SimReply::Data(c.EnclosurePropertyRecord(enc));
-        case 1: {
-            if (n < 3 || d[2] > 4) return SimReply::Status('G');
-            std::vector<uint8_t> out(768, 0);
-            size_t i = 0;
-            if (d[2] == 0 && enc < s.enclosures.size()) {
-                for (; i < s.enclosures[enc].slotCount && i < 32; ++i)
-                    PutText(out.data() + i * 24, 24, "Slot " + std::to_string(i + 1));
-            }
-            for (const SimSensor& x : s.sensors) {
-                if (x.enclosure != enc || x.kind != d[2] || i >= 32) continue;
-                PutText(out.data() + 24 * i++, 24, x.name);
-            }
-            return SimReply::Data(out);
-        }
-        case 2: {
-            std::vector<uint8_t> out;
-            for (uint8_t k = 1; k <= 4; ++k) {
-                std::vector<int32_t> a, b;
-                for (const SimSensor& x : s.sensors)
-                    if (x.enclosure == enc && x.kind == k && a.size() < 32) {
-                        a.push_back(x.value);
-                        b.push_back(x.valueB);
-                    }
-                for (int32_t v : a) { uint8_t t[4]; wr32(t, static_cast<uint32_t>(v)); out.insert(out.end(), t, t + 4); }
-                for (int32_t v : b) { uint8_t t[4]; wr32(t, static_cast<uint32_t>(v)); out.insert(out.end(), t, t + 4); }
-            }
-            if (out.empty()) out.push_back(0);
-            return SimReply::Data(out);
-        }
-        default:
-            return SimReply::Status('H');   // no battery
-        }
-    });
+    // The event log (25, 26, 36), the hardware monitor (27) and the
+    // configuration requests are installed by the constructor
+    // (sim_events.cpp, sim_hwmon.cpp, sim_config.cpp).
 
     // Extended requests: the guard signature selects the function table.
     SetHandler(CMD_EXTENDED, [](C& c, const uint8_t* d, size_t n) {

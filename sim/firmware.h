@@ -6,6 +6,11 @@
 // through a second table keyed by its function number, so new commands are
 // added by registering a handler.
 //
+// The configuration requests, the event log and the hardware monitor are
+// handled by the model of sim_config.cpp, sim_events.cpp and sim_hwmon.cpp,
+// installed by the constructor. Every request first advances the task clock
+// when SimState::runtime says it is a tick (see sim/runtime.h).
+//
 // Frames that cannot be trusted are answered as follows:
 //   - wrong header, fewer bytes than the length field announces, or the
 //     reserved length 0xFFFF: no reply (the frame is dropped);
@@ -16,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "sim/state.h"
@@ -60,6 +66,11 @@ public:
     // Runs one command whose frame has already been validated.
     SimReply Handle(uint8_t code, const uint8_t* data, size_t len);
 
+    // Keeps `rt` and the state's run-time data the same: copied in before
+    // and out after every request (for callers that hold the run-time state
+    // on their own; nullptr ends it).
+    void ShareRuntime(std::shared_ptr<SimRuntime> rt) { shared_ = std::move(rt); }
+
     void SetHandler(uint8_t code, Handler h) { handlers_[code] = std::move(h); }
     void SetExtHandler(uint8_t function, Handler h) { extHandlers_[function] = std::move(h); }
     bool HasHandler(uint8_t code) const { return handlers_.count(code) != 0; }
@@ -90,11 +101,16 @@ public:
 
 private:
     void InstallHandlers();
+    // Advances the background tasks when the task clock says this request
+    // is a tick.
+    void Tick(uint8_t code);
+    SimReply Dispatch(uint8_t code, const uint8_t* data, size_t len);
 
     SimState state_;
     bool loggedIn_ = false;
     std::map<uint8_t, Handler> handlers_;
     std::map<uint8_t, Handler> extHandlers_;
+    std::shared_ptr<SimRuntime> shared_;
 };
 
 }  // namespace sim

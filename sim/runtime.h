@@ -40,5 +40,11 @@ struct SimRuntime {
     SimRuntime();
 };
 
+// Seconds since 2000-01-01 of a date (years 2000 to 2031); false for an
+// impossible one.
+bool DateToSeconds(int year, int month, int day, int hour, int minute, int second, uint32_t* out);
+// Packed event date (bit 31 set) of a time in seconds since 2000-01-01.
+uint32_t PackEventTime(uint64_t secondsSince2000);
+
 }  // namespace sim
 }  // namespace zv

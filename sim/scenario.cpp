@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <fstream>
@@ -367,6 +368,38 @@ private:
             s.controllerSasAddress = v;
             return true;
         }
+        // Background tasks, the clock of the events and the monitor extras.
+        SimRuntime& rt = st().runtime;
+        if (k == "task_clock") {
+            const std::string v = Lower(val_);
+            if (v == "request") rt.clock = TaskClock::kRequest;
+            else if (v == "sysinfo") rt.clock = TaskClock::kSysInfo;
+            else if (v == "manual") rt.clock = TaskClock::kManual;
+            else return Fail(msg, "task_clock must be request, sysinfo or manual");
+            return true;
+        }
+        if (k == "task_step") {
+            if (!NumInto(msg, &rt.progressStep, 1000)) return false;
+            if (rt.progressStep == 0) return Fail(msg, "task_step must be 1 to 1000");
+            return true;
+        }
+        if (k == "tick_seconds") return NumInto(msg, &rt.tickSeconds, 86400);
+        if (k == "clock") {
+            std::string t;
+            if (!Text(msg, &t, 19)) return false;
+            int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+            char extra = 0;
+            if (std::sscanf(t.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &se, &extra) != 6 ||
+                !DateToSeconds(y, mo, d, h, mi, se, &rt.clockBase))
+                return Fail(msg, "clock needs \"YYYY-MM-DD HH:MM:SS\" between 2000 and 2031");
+            return true;
+        }
+        if (k == "battery") return NumInto(msg, &rt.batteryLevel, 255);
+        if (k == "ups") {
+            if (!NumInto(msg, &rt.upsStatus, 255)) return false;
+            if (rt.upsStatus == 0x55) return Fail(msg, "ups cannot be 0x55 (that byte starts the battery block)");
+            return true;
+        }
         if (k == "fibre_seed") {
             std::vector<uint8_t> b;
             if (!ParseHexBytes(val_, &b) || b.size() != 6) return Fail(msg, "fibre_seed needs six hex bytes");
@@ -434,6 +467,12 @@ private:
         if (key_ == "revision") return Text(msg, &e.revision, 4);
         if (key_ == "type") return NumInto(msg, &e.type, 255);
         if (key_ == "slots") return NumInto(msg, &e.slotCount, 32);
+        if (key_ == "battery") {
+            int level = 0;
+            if (!NumInto(msg, &level, 255)) return false;
+            st().runtime.enclosureBattery[static_cast<int>(st().enclosures.size()) - 1] = level;
+            return true;
+        }
         return Unknown(msg);
     }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -68,8 +69,9 @@ uint32_t PackEventTime(uint64_t t) {
 
 SimRuntime::SimRuntime() { DateToSeconds(2021, 3, 2, 10, 0, 0, &clockBase); }
 
-void AppendEvent(SimState& st, SimRuntime& rt, uint8_t category, uint8_t code, const std::string& name,
-                 uint8_t channel, uint32_t elapsed, uint32_t errors) {
+void AppendEvent(SimState& st, uint8_t category, uint8_t code, const std::string& name, uint8_t channel,
+                 uint32_t elapsed, uint32_t errors) {
+    SimRuntime& rt = st.runtime;
     SimEvent e;
     e.category = category;
     e.code = code;
@@ -92,26 +94,6 @@ constexpr uint8_t kSetKnown = 0x01, kSetActive = 0x04, kSetPassThrough = 0x80;
 constexpr uint8_t kMissing = 255;
 constexpr uint32_t kTaskBits = VS_INITIALIZING | VS_REBUILDING | VS_MIGRATING | VS_CHECKING;
 }  // namespace
-
-void DeriveConfig(SimState& st) {
-    st.Derive();
-    for (const auto& rs : st.raidSets) {
-        if (!(rs.second.state & kSetPassThrough)) continue;
-        for (const DriveAddr& a : rs.second.members) {
-            auto it = st.drives.find(a);
-            if (it == st.drives.end()) continue;
-            SimDrive& d = it->second;
-            d.raidSet = rs.first;
-            if (d.state & DS_FAILED) {
-                d.state = static_cast<uint16_t>(d.state & ~(DS_MEMBER_A | DS_MEMBER_B | DS_FREE | DS_HOTSPARE));
-                continue;
-            }
-            d.state = static_cast<uint16_t>((d.state & ~(DS_MEMBER_A | DS_MEMBER_B | DS_FREE | DS_HOTSPARE)) |
-                                            DS_PASSTHROUGH);
-            d.raidSet = rs.first;
-        }
-    }
-}
 
 // ---- the model -----------------------------------------------------------------
 
@@ -136,6 +118,8 @@ struct Model {
     SimState& st;
     SimRuntime& rt;
 
+    explicit Model(SimState& s) : st(s), rt(s.runtime) {}
+
     bool Sas() const { return st.IsSas(); }
     DriveAddr Addr(uint8_t enclosure, uint8_t slot) const {
         DriveAddr a;
@@ -156,7 +140,7 @@ struct Model {
     }
     void Event(uint8_t cat, uint8_t code, const std::string& name, uint8_t ch = 0, uint32_t elapsed = 0,
                uint32_t errors = 0) {
-        AppendEvent(st, rt, cat, code, name, ch, elapsed, errors);
+        AppendEvent(st, cat, code, name, ch, elapsed, errors);
     }
     SimRaidSet* Set(uint8_t i) {
         auto it = st.raidSets.find(i);
@@ -328,7 +312,7 @@ struct Model {
         st.raidSets[idx] = rs;
         st.raidSets[idx].memberSize = MemberSize(st.raidSets[idx]);
         RecomputeFree(idx);
-        DeriveConfig(st);
+        st.Derive();
         Event(EVC_RAIDSET, EV_RS_CREATE, st.raidSets[idx].name);
         return 'A';
     }
@@ -354,7 +338,7 @@ struct Model {
         }
         const std::string name = rs->name;
         st.raidSets.erase(d[0]);
-        DeriveConfig(st);
+        st.Derive();
         Event(EVC_RAIDSET, EV_RS_DELETE, name);
         return 'A';
     }
@@ -451,7 +435,7 @@ struct Model {
             Event(EVC_VOLUME, EV_VOL_START_MIGRATE, v.name);
         }
         RecomputeFree(set);
-        DeriveConfig(st);
+        st.Derive();
         return 'A';
     }
 
@@ -495,7 +479,7 @@ struct Model {
             for (unsigned s = 0; s < 32; ++s)
                 if (bitmap & (1u << s)) MakeSpare(Addr(0, static_cast<uint8_t>(s)), 0, 0);
         }
-        DeriveConfig(st);
+        st.Derive();
         if (rc == 'A')
             for (auto& kv : st.raidSets) TryRebuild(kv.first);
         return rc;
@@ -523,7 +507,7 @@ struct Model {
             drv->hotSpareRaidSet = 0;
             Event(EVC_OTHER, EV_NEW_HS_DELETE, DriveName(a));
         }
-        DeriveConfig(st);
+        st.Derive();
         return 'A';
     }
 
@@ -579,7 +563,7 @@ struct Model {
             Event(EVC_OTHER, EV_NEW_HS_USED, DriveName(a));
         }
         if (!used) return;
-        DeriveConfig(st);
+        st.Derive();
         Event(EVC_RAIDSET, EV_RS_REBUILD, rs->name);
         bool stillMissing = false;
         for (const DriveAddr& m : rs->members) stillMissing |= m.slot == kMissing;
@@ -604,12 +588,12 @@ struct Model {
         Event(EVC_DEVICE, EV_DEV_FAILED, DriveName(a), a.slot);
         SimRaidSet* rs = set != 255 ? Set(set) : nullptr;
         if (!rs) {
-            DeriveConfig(st);
+            st.Derive();
             return 'A';
         }
         if (rs->state & kSetPassThrough) {
             for (uint8_t vi : VolumesOf(set)) st.volumes[vi].status = VS_FAILED;
-            DeriveConfig(st);
+            st.Derive();
             return 'A';
         }
         size_t pos = 0;
@@ -645,7 +629,7 @@ struct Model {
             v.status |= VS_NEED_REBUILD;
             Event(EVC_VOLUME, EV_VOL_DEGRADED, v.name);
         }
-        DeriveConfig(st);
+        st.Derive();
         TryRebuild(set);
         return 'A';
     }
@@ -958,7 +942,7 @@ struct Model {
         v.memberCount = 1;
         v.serial = Serial();
         st.volumes[vol[0]] = v;
-        DeriveConfig(st);
+        st.Derive();
         Event(EVC_DEVICE, EV_DEV_PT_CREATE, DriveName(a), a.slot);
         return 'A';
     }
@@ -999,7 +983,7 @@ struct Model {
         rt.taskStart.erase(vi);
         st.raidSets.erase(set);
         if (!(drv->state & DS_FAILED)) drv->state = DS_FREE;
-        DeriveConfig(st);
+        st.Derive();
         Event(EVC_DEVICE, EV_DEV_PT_DELETE, DriveName(a), a.slot);
         return 'A';
     }
@@ -1024,10 +1008,11 @@ struct Model {
 
 // ---- tasks -----------------------------------------------------------------------
 
-void AdvanceTasks(SimState& st, SimRuntime& rt, uint32_t ticks) {
+void AdvanceTasks(SimState& st, uint32_t ticks) {
+    SimRuntime& rt = st.runtime;
     for (uint32_t t = 0; t < ticks; ++t) {
         ++rt.ticks;
-        Model m{st, rt};
+        Model m(st);
         std::set<uint8_t> settle;
         for (auto& kv : st.volumes) {
             SimVolume& v = kv.second;
@@ -1079,14 +1064,31 @@ void AdvanceTasks(SimState& st, SimRuntime& rt, uint32_t ticks) {
     }
 }
 
-// ---- handlers ----------------------------------------------------------------------
-
 std::shared_ptr<SimRuntime> InstallConfigHandlers(SimController& c, std::shared_ptr<SimRuntime> rt) {
     if (!rt) rt = std::make_shared<SimRuntime>();
+    SimRuntime mine = c.State().runtime;
+    mine.clock = rt->clock;
+    mine.progressStep = rt->progressStep;
+    mine.tickSeconds = rt->tickSeconds;
+    *rt = mine;
+    c.State().runtime = mine;
+    c.ShareRuntime(rt);
+    return rt;
+}
+
+void AdvanceTasks(SimState& st, SimRuntime& rt, uint32_t ticks) {
+    if (&rt != &st.runtime) st.runtime = rt;
+    AdvanceTasks(st, ticks);
+    if (&rt != &st.runtime) rt = st.runtime;
+}
+
+// ---- handlers ----------------------------------------------------------------------
+
+void InstallConfigHandlers(SimController& c) {
     using C = SimController;
-    auto on = [&c, rt](uint8_t code, char (Model::*fn)(const uint8_t*, size_t)) {
-        c.SetHandler(code, [rt, fn](C& ctl, const uint8_t* d, size_t n) {
-            Model m{ctl.State(), *rt};
+    auto on = [&c](uint8_t code, char (Model::*fn)(const uint8_t*, size_t)) {
+        c.SetHandler(code, [fn](C& ctl, const uint8_t* d, size_t n) {
+            Model m(ctl.State());
             return SimReply::Status((m.*fn)(d, n));
         });
     };
@@ -1107,21 +1109,20 @@ std::shared_ptr<SimRuntime> InstallConfigHandlers(SimController& c, std::shared_
     on(CMD_MODIFY_PT, &Model::ModifyPass);
     on(CMD_DEL_PT, &Model::DeletePass);
     on(CMD_IDENTIFY_DISK, &Model::Identify);
-    c.SetHandler(CMD_STOP_CHECK, [rt](C& ctl, const uint8_t*, size_t) {
-        Model m{ctl.State(), *rt};
+    c.SetHandler(CMD_STOP_CHECK, [](C& ctl, const uint8_t*, size_t n) {
+        if (n != 0) return SimReply::Status('G');
+        Model m(ctl.State());
         return SimReply::Status(m.StopCheck());
     });
-    c.SetExtHandler(EXT_FAIL_DISK, [rt](C& ctl, const uint8_t* p, size_t n) {
+    c.SetExtHandler(EXT_FAIL_DISK, [](C& ctl, const uint8_t* p, size_t n) {
         if (n < 2) return SimReply::Status('G');
-        Model m{ctl.State(), *rt};
+        Model m(ctl.State());
         return SimReply::Status(m.FailDrive(m.Addr(p[0], p[1])));
     });
-    c.SetExtHandler(EXT_SCHEDULE_CHECK, [rt](C& ctl, const uint8_t* p, size_t n) {
-        Model m{ctl.State(), *rt};
+    c.SetExtHandler(EXT_SCHEDULE_CHECK, [](C& ctl, const uint8_t* p, size_t n) {
+        Model m(ctl.State());
         return SimReply::Status(m.Schedule(p, n));
     });
-    DeriveConfig(c.State());
-    return rt;
 }
 
 }  // namespace sim

@@ -21,28 +21,30 @@ namespace sim {
 class SimController;
 
 // Installs the handlers of codes 64-67, 80-86, 96-102 and extended functions
-// 8 and 10 on the controller; the returned runtime is shared with them.
-std::shared_ptr<SimRuntime> InstallConfigHandlers(SimController& c, std::shared_ptr<SimRuntime> rt = nullptr);
+// 8 and 10 on the controller (SimController's constructor does).
+void InstallConfigHandlers(SimController& c);
 
 // Installs the event log handlers (codes 25, 26, 36) and the hardware
-// monitor (code 27) on the controller.
-void InstallMonitorHandlers(SimController& c, std::shared_ptr<SimRuntime> rt);
+// monitor (code 27) on the controller (SimController's constructor does).
+void InstallMonitorHandlers(SimController& c);
 
-// Advances the background tasks by `ticks`; completed tasks leave events.
+// Advances the background tasks of st (clock in st.runtime) by `ticks`;
+// completed tasks leave events.
+void AdvanceTasks(SimState& st, uint32_t ticks);
+
+// Older forms, kept for callers written against them. The handlers are
+// installed by SimController's constructor and the run-time state lives in
+// SimState::runtime. This form takes the task clock settings of `rt`
+// (clock, step, tick length) and from then on keeps *rt equal to the
+// controller's run-time state (SimController::ShareRuntime); returns rt.
+std::shared_ptr<SimRuntime> InstallConfigHandlers(SimController& c, std::shared_ptr<SimRuntime> rt);
+// AdvanceTasks(st, ticks) for a run-time state held apart: rt is copied in
+// and back out.
 void AdvanceTasks(SimState& st, SimRuntime& rt, uint32_t ticks);
 
 // Appends an event stamped with the simulated clock.
-void AppendEvent(SimState& st, SimRuntime& rt, uint8_t category, uint8_t code, const std::string& name,
-                 uint8_t channel = 0, uint32_t elapsed = 0, uint32_t errors = 0);
-
-// Packed event date (bit 31 set) of a time in seconds since 2000-01-01.
-uint32_t PackEventTime(uint64_t secondsSince2000);
-// Seconds since 2000-01-01 of a date; false for an impossible one.
-bool DateToSeconds(int year, int month, int day, int hour, int minute, int second, uint32_t* out);
-
-// Recomputes drive states from the configuration, pass-through disks
-// included (SimState::Derive plus the pass-through sets).
-void DeriveConfig(SimState& st);
+void AppendEvent(SimState& st, uint8_t category, uint8_t code, const std::string& name, uint8_t channel = 0,
+                 uint32_t elapsed = 0, uint32_t errors = 0);
 
 // Event codes the model uses.
 enum : uint8_t {

@@ -8,22 +8,22 @@
 namespace zv {
 namespace sim {
 
-void InstallEventHandlers(SimController& c, std::shared_ptr<SimRuntime> rt) {
+void InstallEventHandlers(SimController& c) {
     using C = SimController;
-    if (rt->eventSerial == 0) rt->eventSerial = static_cast<uint32_t>(c.State().events.size());
     // The position counts events appended since the last clear; it travels
     // in one byte.
-    c.SetHandler(CMD_POLL_EVENT, [rt](C&, const uint8_t*, size_t) {
-        return SimReply::Data({static_cast<uint8_t>(rt->eventSerial % 256)});
+    c.SetHandler(CMD_POLL_EVENT, [](C& ctl, const uint8_t*, size_t n) {
+        if (n != 0) return SimReply::Status('G');
+        return SimReply::Data({static_cast<uint8_t>(ctl.State().runtime.eventSerial % 256)});
     });
     c.SetHandler(CMD_GET_EVENT, [](C& ctl, const uint8_t* d, size_t n) {
         if (n != 1) return SimReply::Status('G');
         return SimReply::Data(ctl.EventPage(d[0]));
     });
-    c.SetHandler(CMD_CLEAR_EVENT, [rt](C& ctl, const uint8_t*, size_t n) {
+    c.SetHandler(CMD_CLEAR_EVENT, [](C& ctl, const uint8_t*, size_t n) {
         if (n != 0) return SimReply::Status('G');
         ctl.State().events.clear();
-        rt->eventSerial = 0;
+        ctl.State().runtime.eventSerial = 0;
         return SimReply::Status('A');
     });
 }

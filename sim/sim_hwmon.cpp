@@ -22,7 +22,7 @@
 namespace zv {
 namespace sim {
 
-void InstallEventHandlers(SimController& c, std::shared_ptr<SimRuntime> rt);
+void InstallEventHandlers(SimController& c);
 
 namespace {
 
@@ -75,11 +75,12 @@ std::vector<uint8_t> ControllerMonitor(const SimState& s, const SimRuntime& rt) 
 
 }  // namespace
 
-void InstallMonitorHandlers(SimController& c, std::shared_ptr<SimRuntime> rt) {
+void InstallMonitorHandlers(SimController& c) {
     using C = SimController;
-    InstallEventHandlers(c, rt);
-    c.SetHandler(CMD_HWMON, [rt](C& ctl, const uint8_t* d, size_t n) {
+    InstallEventHandlers(c);
+    c.SetHandler(CMD_HWMON, [](C& ctl, const uint8_t* d, size_t n) {
         const SimState& s = ctl.State();
+        const SimRuntime* rt = &s.runtime;
         if (n == 0) {
             if (s.IsSas()) return SimReply::Status('H');
             return SimReply::Data(ControllerMonitor(s, *rt));

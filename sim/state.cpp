@@ -73,6 +73,17 @@ void SimState::Derive() {
             d.raidSet = rs.first;
         }
     }
+    // A pass-through disk is the one member of a RAID set with state 0x80.
+    for (const auto& rs : raidSets) {
+        if (!(rs.second.state & 0x80)) continue;
+        for (const DriveAddr& a : rs.second.members) {
+            auto it = drives.find(a);
+            if (it == drives.end()) continue;
+            SimDrive& d = it->second;
+            d.state = static_cast<uint16_t>(d.state & ~(DS_MEMBER_A | DS_MEMBER_B | DS_FREE | DS_HOTSPARE));
+            if (!(d.state & DS_FAILED)) d.state = static_cast<uint16_t>(d.state | DS_PASSTHROUGH);
+        }
+    }
     if (IsSas()) {
         sys.enclosureCount = static_cast<uint8_t>(enclosures.size());
     }

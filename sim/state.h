@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kivlib/records.h"
+#include "sim/runtime.h"
 
 namespace zv {
 namespace sim {
@@ -126,6 +127,7 @@ struct SimState {
     std::vector<SimEvent> events;              // oldest first
     std::vector<SimSensor> sensors;
     std::vector<uint8_t> setup;                // non-volatile setup data
+    SimRuntime runtime;                        // task clock, tasks, identify, event position
 
     SimState();
     bool IsSas() const { return sys.interfaceType == 3; }
@@ -133,7 +135,8 @@ struct SimState {
     // controller answers only the enclosure command set.
     bool IsJbod() const;
     // Recomputes everything derived from the configuration: drive membership
-    // bits, slot and enclosure counts. Call after changing RAID sets or drives.
+    // bits (members of a pass-through set are pass-through disks), slot and
+    // enclosure counts. Call after changing RAID sets or drives.
     void Derive();
 };
 

@@ -125,7 +125,9 @@ inline _DEVICE_LIST List(std::initializer_list<std::pair<int, int>> drives) {
 // on 127.0.0.1.
 class SimSession {
 public:
-    explicit SimSession(const std::string& scenarioText) {
+    // manualClock: background tasks advance only through Advance(); otherwise
+    // the scenario's task clock runs.
+    explicit SimSession(const std::string& scenarioText, bool manualClock = true) {
         std::string err;
         sim::Scenario sc;
         ok_ = sim::ParseScenario(scenarioText, "test", &sc, &err);
@@ -134,9 +136,7 @@ public:
             return;
         }
         srv_.reset(new sim::SimUdpServer(sc.state));
-        rt_ = sim::InstallConfigHandlers(*srv_->Controller());
-        sim::InstallMonitorHandlers(*srv_->Controller(), rt_);
-        rt_->clock = sim::TaskClock::kManual;   // tasks advance only when the test says so
+        if (manualClock) Configure([](sim::SimRuntime& rt) { rt.clock = sim::TaskClock::kManual; });
         ok_ = srv_->Start(0, &err);
         if (!ok_) {
             err_ = err;
@@ -159,18 +159,26 @@ public:
     const std::string& Error() const { return err_; }
     CKivlibEx& Lib() { return lib_; }
     sim::SimUdpServer& Server() { return *srv_; }
-    sim::SimRuntime& Runtime() { return *rt_; }
+    // The firmware's run-time state, changed or copied under its lock.
+    template <typename F>
+    void Configure(F f) {
+        auto c = srv_->Controller();
+        f(c->State().runtime);
+    }
+    sim::SimRuntime Runtime() {
+        auto c = srv_->Controller();
+        return c->State().runtime;
+    }
     // Advances the simulated background tasks.
     void Advance(uint32_t ticks) {
         auto c = srv_->Controller();
-        sim::AdvanceTasks(c->State(), *rt_, ticks);
+        sim::AdvanceTasks(c->State(), ticks);
     }
 
 private:
     bool ok_ = false;
     std::string err_;
     std::unique_ptr<sim::SimUdpServer> srv_;
-    std::shared_ptr<sim::SimRuntime> rt_;
     CKivlibEx lib_;
 };
 

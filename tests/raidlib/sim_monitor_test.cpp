@@ -91,7 +91,7 @@ TEST(SimMonitor, ControllerMonitorKinds) {
     SimSession s(kSata);
     ASSERT_TRUE(s.Ok()) << s.Error();
     CKivlib& lib = s.Lib();
-    s.Runtime().batteryLevel = 87;
+    s.Configure([](sim::SimRuntime& rt) { rt.batteryLevel = 87; });
     struct Case {
         uint8_t kind;
         std::vector<uint16_t> want;
@@ -104,8 +104,8 @@ TEST(SimMonitor, ControllerMonitorKinds) {
         ASSERT_EQ(lib.KivGetHWMon(c.kind, &r), 0u);
         EXPECT_EQ(Values(r), c.want) << int(c.kind);
     }
-    s.Runtime().batteryLevel = -1;
-    s.Runtime().upsStatus = 3;
+    s.Configure([](sim::SimRuntime& rt) { rt.batteryLevel = -1; });
+    s.Configure([](sim::SimRuntime& rt) { rt.upsStatus = 3; });
     _HWMON_INFO r;
     ASSERT_EQ(lib.KivGetHWMon(HWM_UPS, &r), 0u);
     EXPECT_EQ(Values(r), (std::vector<uint16_t>{3}));
@@ -117,7 +117,7 @@ TEST(SimMonitor, SasEnclosureAndControllerSensors) {
     SimSession s(kSas);
     ASSERT_TRUE(s.Ok()) << s.Error();
     CKivlib& lib = s.Lib();
-    s.Runtime().batteryLevel = 65;   // 'A' as a byte: must not read as a status
+    s.Configure([](sim::SimRuntime& rt) { rt.batteryLevel = 65; });   // 'A' as a byte: must not read as a status
     sSENSORS self;
     ASSERT_EQ(lib.KivGetEnclosureHwMonitor(1, &self), 0u);   // enclosureCount: the controller
     EXPECT_EQ(self.temperature.count, 1);
