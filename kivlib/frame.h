@@ -1,4 +1,4 @@
-// Controller frame functions (Part 3.1): checksum, frame length, validation
+// Controller frame functions: checksum, frame length, validation
 // and the request builder.
 //
 // Frame: 5E 01 61 | n (16-bit LE) | payload (n bytes) | checksum
