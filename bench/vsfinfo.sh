@@ -10,27 +10,17 @@ n=${1:-50}
 bash scripts/build.sh bench zodiviz-x86_64 zodiviz-sim zv_bench_udp >/dev/null
 tool=build/bench/zodiviz-x86_64
 sim=build/bench/zodiviz-sim
-ready=$(mktemp -u)
-"$sim" --port 0 --ready-file "$ready" bench/scenarios/vsf128.scn >/dev/null &
-simpid=$!
-trap 'kill $simpid 2>/dev/null; wait $simpid 2>/dev/null; rm -f "$ready"' EXIT
-for _ in $(seq 200); do [ -s "$ready" ] && break; sleep 0.02; done
-port=$(cat "$ready")
+. scripts/simlib.sh
+zv_start_sim "$sim" bench/scenarios/vsf128.scn
+port=$ZV_SIM_PORT
 
-median() { sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.0f", m}'; }
-runs() {
-    for _ in $(seq "$n"); do
-        s=$(date +%s%N); "$tool" "$@" >/dev/null || true; e=$(date +%s%N)
-        echo $(((e - s) / 1000))
-    done
-}
 # Exchanges of the command itself (the debug dump shows one per exchange),
 # plus the three of binding the controller (probe, identify, system info).
 cmd=$("$tool" curctrl=127.0.0.1 port="$port" debugout=on vsf info | grep -c 'SendData:')
 exchanges=$((cmd + 3))
 rtt=$(build/bench/bench/zv_bench_udp 2000 | sed -n 's/^(a).*median \([0-9.]*\) us.*/\1/p')
-start=$(runs Q | median)
-took=$(runs curctrl=127.0.0.1 port="$port" vsf info | median)
+start=$(zv_time_runs "$n" "$tool" Q | zv_median)
+took=$(zv_time_runs "$n" "$tool" curctrl=127.0.0.1 port="$port" vsf info | zv_median)
 budget=$(awk -v x="$exchanges" -v r="$rtt" -v s="$start" 'BEGIN {printf "%.0f", 2 * (x * r + s)}')
 echo "vsf info: $exchanges exchanges, round trip ${rtt} us, process start ${start} us"
 echo "vsf info one-shot: median ${took} us over $n runs; budget ${budget} us"

@@ -17,8 +17,8 @@ static bool HeaderOk(const uint8_t* b) {
     return b[0] == kFrameHeader0 && b[1] == kFrameHeader1 && b[2] == kFrameHeader2;
 }
 
-int32_t get_frame_length(uint8_t* buffer, uint32_t count) {
-    if (!buffer || count <= 5) return -1;
+int32_t FrameLengthOf(uint8_t* buffer, uint32_t count, uint32_t moreWhileAtMost) {
+    if (!buffer || count <= moreWhileAtMost) return -1;
     if (!HeaderOk(buffer)) return -2;
     uint32_t n = static_cast<uint32_t>(buffer[3]) | (static_cast<uint32_t>(buffer[4]) << 8);
     if (n != 0xFFFF) return static_cast<int32_t>(n + kFrameOverhead);
@@ -35,13 +35,18 @@ int32_t get_frame_length(uint8_t* buffer, uint32_t count) {
     return static_cast<int32_t>(ext + kFrameOverhead);
 }
 
-int KivCkFrameValid(const uint8_t* buffer, uint32_t length) {
+int FrameValid(const uint8_t* buffer, uint32_t length, bool emptyNeedsNoChecksum) {
     if (!buffer || length < kFrameOverhead) return 0;
     if (!HeaderOk(buffer)) return 0;
     uint32_t n = static_cast<uint32_t>(buffer[3]) | (static_cast<uint32_t>(buffer[4]) << 8);
+    if (n == 0 && emptyNeedsNoChecksum) return 1;
     if (length - kFrameOverhead < n) return 0;
     return CalCheckSum(buffer, n + kFrameOverhead) == buffer[5 + n] ? 1 : 0;
 }
+
+int32_t get_frame_length(uint8_t* buffer, uint32_t count) { return FrameLengthOf(buffer, count, 5); }
+
+int KivCkFrameValid(const uint8_t* buffer, uint32_t length) { return FrameValid(buffer, length, false); }
 
 uint32_t BuildRequestFrame(uint8_t code, const void* data, uint32_t dataLen, uint8_t* out,
                            uint32_t outCap) {

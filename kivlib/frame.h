@@ -25,6 +25,12 @@ int32_t get_frame_length(uint8_t* buffer, uint32_t count);
 // matches; else 0.
 int KivCkFrameValid(const uint8_t* buffer, uint32_t length);
 
+// The two rules above with their knobs, shared with the SAS adapter's
+// copies: more bytes are asked for while count <= moreWhileAtMost, and a
+// frame with length 0 may be taken without its checksum.
+int32_t FrameLengthOf(uint8_t* buffer, uint32_t count, uint32_t moreWhileAtMost);
+int FrameValid(const uint8_t* buffer, uint32_t length, bool emptyNeedsNoChecksum);
+
 // Builds a request frame (header, length d+1, code, d data bytes, checksum)
 // into `out` (capacity `outCap`). `data` may be null when dataLen is 0.
 // Returns the frame length d + 7, or 0 if it does not fit or d + 1 > 0xFFFE.

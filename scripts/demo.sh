@@ -14,12 +14,9 @@ tool=build/x86_64/zodiviz-x86_64
 sim=build/x86_64/zodiviz-sim
 sgsim=build/x86_64/zodiviz-sgsim
 
-ready=$(mktemp -u)
-"$sim" --port 0 --ready-file "$ready" sim/scenarios/sata.scn >/dev/null &
-simpid=$!
-trap 'kill $simpid 2>/dev/null; wait $simpid 2>/dev/null; rm -f "$ready"' EXIT
-for _ in $(seq 200); do [ -s "$ready" ] && break; sleep 0.02; done
-port=$(cat "$ready")
+. scripts/simlib.sh
+zv_start_sim "$sim" sim/scenarios/sata.scn
+port=$ZV_SIM_PORT
 echo "\$ $tool curctrl=127.0.0.1 port=$port sys info"
 "$tool" curctrl=127.0.0.1 port="$port" sys info
 
