@@ -86,10 +86,7 @@ std::vector<uint8_t> SimController::HandleFrame(const uint8_t* frame, size_t len
 }
 
 SimReply SimController::Handle(uint8_t code, const uint8_t* data, size_t len) {
-    if (shared_) state_.runtime = *shared_;
-    SimReply r = Dispatch(code, data, len);
-    if (shared_) *shared_ = state_.runtime;
-    return r;
+    return Dispatch(code, data, len);
 }
 
 SimReply SimController::Dispatch(uint8_t code, const uint8_t* data, size_t len) {

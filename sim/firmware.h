@@ -69,7 +69,6 @@ public:
     // Keeps `rt` and the state's run-time data the same: copied in before
     // and out after every request (for callers that hold the run-time state
     // on their own; nullptr ends it).
-    void ShareRuntime(std::shared_ptr<SimRuntime> rt) { shared_ = std::move(rt); }
 
     void SetHandler(uint8_t code, Handler h) { handlers_[code] = std::move(h); }
     void SetExtHandler(uint8_t function, Handler h) { extHandlers_[function] = std::move(h); }
@@ -110,7 +109,6 @@ private:
     bool loggedIn_ = false;
     std::map<uint8_t, Handler> handlers_;
     std::map<uint8_t, Handler> extHandlers_;
-    std::shared_ptr<SimRuntime> shared_;
 };
 
 }  // namespace sim

@@ -1064,24 +1064,6 @@ void AdvanceTasks(SimState& st, uint32_t ticks) {
     }
 }
 
-std::shared_ptr<SimRuntime> InstallConfigHandlers(SimController& c, std::shared_ptr<SimRuntime> rt) {
-    if (!rt) rt = std::make_shared<SimRuntime>();
-    SimRuntime mine = c.State().runtime;
-    mine.clock = rt->clock;
-    mine.progressStep = rt->progressStep;
-    mine.tickSeconds = rt->tickSeconds;
-    *rt = mine;
-    c.State().runtime = mine;
-    c.ShareRuntime(rt);
-    return rt;
-}
-
-void AdvanceTasks(SimState& st, SimRuntime& rt, uint32_t ticks) {
-    if (&rt != &st.runtime) st.runtime = rt;
-    AdvanceTasks(st, ticks);
-    if (&rt != &st.runtime) rt = st.runtime;
-}
-
 // ---- handlers ----------------------------------------------------------------------
 
 void InstallConfigHandlers(SimController& c) {

@@ -32,16 +32,6 @@ void InstallMonitorHandlers(SimController& c);
 // completed tasks leave events.
 void AdvanceTasks(SimState& st, uint32_t ticks);
 
-// Older forms, kept for callers written against them. The handlers are
-// installed by SimController's constructor and the run-time state lives in
-// SimState::runtime. This form takes the task clock settings of `rt`
-// (clock, step, tick length) and from then on keeps *rt equal to the
-// controller's run-time state (SimController::ShareRuntime); returns rt.
-std::shared_ptr<SimRuntime> InstallConfigHandlers(SimController& c, std::shared_ptr<SimRuntime> rt);
-// AdvanceTasks(st, ticks) for a run-time state held apart: rt is copied in
-// and back out.
-void AdvanceTasks(SimState& st, SimRuntime& rt, uint32_t ticks);
-
 // Appends an event stamped with the simulated clock.
 void AppendEvent(SimState& st, uint8_t category, uint8_t code, const std::string& name, uint8_t channel = 0,
                  uint32_t elapsed = 0, uint32_t errors = 0);

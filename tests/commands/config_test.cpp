@@ -33,10 +33,8 @@ protected:
     explicit Config(const std::string& scenario = Plain()) : sim_(scenario, true) {}
     void SetUp() override {
         ASSERT_TRUE(sim_.ok()) << sim_.error();
-        rt_ = std::make_shared<sim::SimRuntime>();
-        rt_->clock = sim::TaskClock::kManual;
-        auto c = sim_.server().Controller();
-        sim::InstallConfigHandlers(*c, rt_);
+        // Background tasks move only when the test says so.
+        sim_.server().Controller()->State().runtime.clock = sim::TaskClock::kManual;
     }
     // Runs a line that must succeed with the plain result line.
     void Ok(const std::string& line) {
@@ -46,14 +44,18 @@ protected:
     }
     void Advance(uint32_t ticks) {
         auto c = sim_.server().Controller();
-        sim::AdvanceTasks(c->State(), *rt_, ticks);
+        sim::AdvanceTasks(c->State(), ticks);
     }
     sim::SimState State() {
         auto c = sim_.server().Controller();
         return c->State();
     }
+    sim::SimRuntime Runtime() { return State().runtime; }
+    std::vector<int> Schedule() {
+        sim::SimRuntime rt = Runtime();
+        return std::vector<int>(rt.schedule, rt.schedule + 4);
+    }
     CliOnSim sim_;
-    std::shared_ptr<sim::SimRuntime> rt_;
 };
 
 const sim::SimDrive& DriveAt(sim::SimState& st, int enclosure, int slot) {
@@ -171,9 +173,9 @@ TEST_F(Config, VolumeSets) {
     EXPECT_EQ(State().volumes.begin()->second.status, 0u);
 
     Ok("vsf scheck scheduler=2");
-    EXPECT_EQ(std::vector<int>(rt_->schedule, rt_->schedule + 4), (std::vector<int>{2, 0, 1, 1}));
+    EXPECT_EQ(Schedule(), (std::vector<int>{2, 0, 1, 1}));
     Ok("vsf scheck scheduler=10 idle=9 scrubbadblock=0 recomputeparity=0");
-    EXPECT_EQ(std::vector<int>(rt_->schedule, rt_->schedule + 4), (std::vector<int>{10, 9, 0, 0}));
+    EXPECT_EQ(Schedule(), (std::vector<int>{10, 9, 0, 0}));
 
     Ok("vsf delete vol=2");
     EXPECT_EQ(State().volumes.size(), 1u);
@@ -319,9 +321,9 @@ TEST_F(Config, EmptyDriveListsAreRefused) {
 
 TEST_F(Config, IdentifyBlinksOneSlot) {
     Ok("disk identify drv=3");
-    EXPECT_EQ(rt_->identifyBitmap, 0x4u);
+    EXPECT_EQ(Runtime().identifyBitmap, 0x4u);
     Ok("disk identify drv=0");
-    EXPECT_EQ(rt_->identifyBitmap, 0u);
+    EXPECT_EQ(Runtime().identifyBitmap, 0u);
 }
 
 class WideConfig : public Config {
@@ -337,7 +339,7 @@ TEST_F(WideConfig, SlotsAboveThirtyOneAreRefused) {
         EXPECT_EQ(r.out, "GuiErrMsg<0x06>: The Wrong Parameter(s).\n") << line;
     }
     EXPECT_TRUE(State().raidSets.empty());
-    EXPECT_EQ(rt_->identifyBitmap, 0u);
+    EXPECT_EQ(Runtime().identifyBitmap, 0u);
 }
 
 // A SAS controller whose RAID sets sit at firmware indexes 0 and 3.
@@ -392,13 +394,13 @@ TEST_F(SasConfig, DedicatedSpareNamesTheFirmwareIndex) {
 
 TEST_F(SasConfig, IdentifyDrivesAndEnclosures) {
     Ok("disk identify drv=2");
-    EXPECT_EQ(rt_->identifyMode, 0);
-    EXPECT_EQ(rt_->identifySlot, 1);
+    EXPECT_EQ(Runtime().identifyMode, 0);
+    EXPECT_EQ(Runtime().identifySlot, 1);
     Ok("disk identify enc=1");
-    EXPECT_EQ(rt_->identifyMode, 1);
-    EXPECT_EQ(rt_->identifyEnclosure, 0);
+    EXPECT_EQ(Runtime().identifyMode, 1);
+    EXPECT_EQ(Runtime().identifyEnclosure, 0);
     Ok("disk identify drv=0");
-    EXPECT_EQ(rt_->identifyMode, 2);
+    EXPECT_EQ(Runtime().identifyMode, 2);
 }
 
 }  // namespace

@@ -40,10 +40,8 @@ protected:
     RaidE2E() : host_(Scenario(GetParam()), true) {}
     void SetUp() override {
         ASSERT_TRUE(host_.ok()) << host_.error();
-        rt_ = std::make_shared<sim::SimRuntime>();
-        rt_->clock = sim::TaskClock::kManual;
-        auto c = host_.server().Controller();
-        sim::InstallConfigHandlers(*c, rt_);
+        // Background tasks move only when the test says so.
+        host_.server().Controller()->State().runtime.clock = sim::TaskClock::kManual;
     }
     bool Sas() const { return GetParam(); }
 
@@ -67,7 +65,7 @@ protected:
     }
     void Advance(uint32_t ticks) {
         auto c = host_.server().Controller();
-        sim::AdvanceTasks(c->State(), *rt_, ticks);
+        sim::AdvanceTasks(c->State(), ticks);
     }
     // The channel column of a RAID-set row for drives (from 1) of this scenario.
     std::string Channels(std::initializer_list<int> drives) const {
@@ -115,7 +113,6 @@ protected:
     }
 
     zvtest::SimHost host_;
-    std::shared_ptr<sim::SimRuntime> rt_;
 };
 
 const char kVsfHeader[] = "  # Name             Raid Name       Level   Capacity Ch/Id/Lun  State         \n";
