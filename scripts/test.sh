@@ -10,6 +10,7 @@ bash scripts/deps.sh || { echo "could not install the build dependencies"; exit 
 
 total_pass=0
 total_fail=0
+total_skip=0
 summary=()
 fail_cfg=0
 
@@ -28,15 +29,19 @@ run_ctest() {   # CONFIG
     fail=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
     local all=$(sed -E 's/.* tests failed out of ([0-9]+).*/\1/' <<<"$line")
     if [ -z "$line" ]; then fail=1; all=1; fi
-    pass=$((all - fail))
+    # Tests that skip themselves (the SG_IO supervisor cannot run under qemu).
+    local skip
+    skip=$(grep -cE '^[[:space:]]+[0-9]+ - .*\(Skipped\)' "$log" || true)
+    pass=$((all - fail - skip))
     total_pass=$((total_pass + pass))
     total_fail=$((total_fail + fail))
+    total_skip=$((total_skip + skip))
     if [ $rc -ne 0 ] || [ "$fail" -ne 0 ]; then
         grep -E -A30 'Failure|FAILED|\*\*\*' "$log" | head -150
-        summary+=("$cfg: $pass passed, $fail failed")
+        summary+=("$cfg: $pass passed, $fail failed, $skip skipped")
         fail_cfg=1
     else
-        summary+=("$cfg: $pass passed, 0 failed")
+        summary+=("$cfg: $pass passed, 0 failed, $skip skipped")
     fi
 }
 
@@ -69,7 +74,7 @@ fi
 echo
 echo "== summary"
 printf '%s\n' "${summary[@]}"
-echo "$total_pass passed, $total_fail failed"
+echo "$total_pass passed, $total_fail failed, $total_skip skipped"
 if [ $fail_cfg -ne 0 ] || [ $total_fail -ne 0 ]; then
     echo "RESULT: FAIL"
     exit 1
