@@ -1,6 +1,6 @@
-// The SAS adapter library: the exchange with adapter firmware and the
-// operations on the adapter. Device, enclosure, flash and event operations
-// join this class as their command sets arrive.
+// The SAS adapter library: the exchange with adapter firmware, the
+// operations on the adapter and its flash memory. Device, enclosure and event
+// operations join this class as their command sets arrive.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -16,6 +16,26 @@ namespace zv {
 constexpr uint32_t KIV_ERR_CHECK_CONDITION = 22;
 constexpr int kSasLibVersion = 100;
 constexpr uint32_t kSasEventPageSize = 4096;
+
+// Adapter flash: 512-byte blocks; the last 256 bytes sum to 0 modulo 256,
+// the final byte being the checksum of the 255 before it. The identity texts
+// end this many bytes before the end of the flash.
+constexpr uint32_t kSasFlashBlockSize = 512;
+constexpr uint32_t kSasFlashTailSize = 256;
+constexpr uint32_t kSasModelStringBack = 42;
+constexpr uint32_t kSasVendorStringBack = 80;
+
+// Flash requests: code 0xF6, function byte first.
+constexpr uint8_t kSasCmdFlash = 0xF6;
+constexpr uint8_t kSasFlashFnSize = 0;
+constexpr uint8_t kSasFlashFnRead = 1;
+constexpr uint8_t kSasFlashFnErase = 2;
+constexpr uint8_t kSasFlashFnWrite = 3;
+constexpr uint32_t kSasFlashReadDataLen = 511;    // function, address (LE32), 506 zero bytes
+constexpr uint32_t kSasFlashWriteDataLen = 527;   // function, address (LE32), 10 zero bytes, one block
+constexpr uint32_t kSasFlashWriteBlockAt = 15;    // where the block starts in the write request
+constexpr uint32_t kSasFlashReplyCap = 4160;
+constexpr uint32_t kSasFlashEraseReplyCap = 4;
 
 class CKivlibSAS : public CKivlibBase {
 public:
@@ -34,10 +54,31 @@ public:
     uint32_t SASCmdReadWrite(uint8_t code, const void* data, uint32_t dataLen, void* reply,
                              uint32_t replyCap, int32_t& replyLen, uint32_t unused = 0);
 
+    // The adapter identity texts (characters only, no terminator) written
+    // into the flash 80 (vendor) and 42 (model) bytes before its end.
+    virtual uint32_t KivSetVendorString(const char* text);
+    virtual uint32_t KivSetModelString(const char* text);
+
     virtual uint32_t SASGetHBAInfo(_Adapter_Info* info);
     virtual uint32_t SASGetHBAConfig(_Adapter_Config* config);
     virtual uint32_t SASSetHBAConfig(const _Adapter_Config* config);
+    // Read-modify-write of the whole flash: `length` bytes of `data` at
+    // `offset`, then the closing checksum, erase, and write back. 6 for
+    // absent data, a length of 0, or bytes that do not fit in the flash.
+    virtual uint32_t KivUpdateFlashData(const char* data, int length, int offset);
     virtual uint32_t KivReDiscovery();
+
+    // Flash primitives (code 0xF6). The size is stored only when the
+    // adapter reports a non-zero one (0: result 1); an exchange failure
+    // sets it to 0. Reads copy at most 512 reply bytes; writes always send
+    // 512 bytes from `buf`.
+    uint32_t KivGetFlashSize(uint32_t* size);
+    uint32_t KivFlashRead(uint8_t* buf, uint32_t address);
+    uint32_t KivFlashWrite(const uint8_t* buf, uint32_t address);
+    uint32_t KivFlashErase();
+
+    // The two's complement of the 8-bit sum of `len` bytes.
+    static uint8_t ComputeCheckSum(const uint8_t* p, uint32_t len);
 
     int32_t TransferUnit() const { return m_transferUnit; }
     bool HasEventPage() const { return m_eventPage != nullptr; }

@@ -1,5 +1,6 @@
 #include "sim/drv_sas.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kivlib/frame.h"
@@ -27,6 +28,49 @@ std::vector<uint8_t> SimSasAdapter::InfoRecord() const {
     return std::vector<uint8_t>(p, p + sizeof rec);
 }
 
+void SimSasAdapter::ResetFlash(uint32_t size) {
+    state_.flashSize = size;
+    flash_.assign(size, 0);
+    for (uint32_t i = 0; i < size; ++i) flash_[i] = static_cast<uint8_t>(i * 7u + 3u);
+    if (size == 0) return;
+    const uint32_t tail = size < kSasFlashTailSize ? size : kSasFlashTailSize;
+    flash_[size - 1] = CKivlibSAS::ComputeCheckSum(flash_.data() + size - tail, tail - 1);
+}
+
+std::vector<uint8_t> SimSasAdapter::HandleFlash(const uint8_t* data, size_t len) {
+    const uint32_t size = static_cast<uint32_t>(flash_.size());
+    switch (data[0]) {
+        case kSasFlashFnSize: {
+            std::vector<uint8_t> out(4);
+            wr32(out.data(), size);
+            return SimReply::Data(out).Frame();
+        }
+        case kSasFlashFnRead: {
+            if (len < kSasFlashReadDataLen) return SimReply::Status('G').Frame();
+            const uint32_t at = rd32(data + 1);
+            if (at >= size) return SimReply::Status('G').Frame();
+            const uint32_t n = size - at < kSasFlashBlockSize ? size - at : kSasFlashBlockSize;
+            ++state_.flashReads;
+            return SimReply::Data(std::vector<uint8_t>(flash_.begin() + at, flash_.begin() + at + n)).Frame();
+        }
+        case kSasFlashFnErase:
+            std::fill(flash_.begin(), flash_.end(), 0xFF);
+            ++state_.flashErases;
+            return SimReply::Status('A').Frame();
+        case kSasFlashFnWrite: {
+            if (len < kSasFlashWriteDataLen) return SimReply::Status('G').Frame();
+            const uint32_t at = rd32(data + 1);
+            if (at >= size) return SimReply::Status('G').Frame();
+            const uint32_t n = size - at < kSasFlashBlockSize ? size - at : kSasFlashBlockSize;
+            std::memcpy(flash_.data() + at, data + kSasFlashWriteBlockAt, n);
+            ++state_.flashWrites;
+            return SimReply::Status('A').Frame();
+        }
+        default:
+            return SimReply::Status('G').Frame();
+    }
+}
+
 std::vector<uint8_t> SimSasAdapter::HandleFrame(const uint8_t* frame, size_t len) {
     if (!frame || len < kFrameOverhead) return {};
     if (frame[0] != kFrameHeader0 || frame[1] != kFrameHeader1 || frame[2] != kFrameHeader2) return {};
@@ -37,6 +81,7 @@ std::vector<uint8_t> SimSasAdapter::HandleFrame(const uint8_t* frame, size_t len
     const uint8_t code = frame[5];
     const uint8_t* data = frame + 6;
     const size_t dataLen = n - 1;
+    if (code == kSasCmdFlash) return HandleFlash(data, dataLen);
     if (code != kSasCmdAdapter) return SimReply::Status('H').Frame();
     switch (data[0]) {
         case kSasFnGetInfo:

@@ -2,7 +2,11 @@
 //
 // SimSasAdapter answers frames of code 0xF0: function 1 (adapter
 // information), 2 (read the configuration), 3 (write it) and 6 (rescan the
-// topology). A frame with a bad checksum gets status "L", an unknown
+// topology); and of code 0xF6, its flash memory: function 0 (size, LE32),
+// 1 (read the 512 bytes at an address; fewer at the end), 2 (erase: every
+// byte 0xFF) and 3 (write a 512-byte block at an address, cut at the end).
+// A flash request shorter than its layout, or an address outside the flash,
+// gets status "G". A frame with a bad checksum gets status "L", an unknown
 // function "G", an unknown code "H"; a frame that is not one (wrong header,
 // short) gets no reply.
 //
@@ -14,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "saslib/kivlib_sas.h"
 #include "saslib/sas_records.h"
 #include "sim/drv_device.h"
 
@@ -31,18 +36,33 @@ struct SimSasAdapterState {
     uint32_t configFlags = kHbaCfgNcq | kHbaCfgSmartPolling | (2u << kHbaCfgLinkRateShift);
     uint8_t configCarried[4] = {0x11, 0x22, 0x33, 0x44};
     int rediscoveries = 0;
+    // Flash: its size (a multiple of 512) and what it has been asked to do.
+    uint32_t flashSize = 64 * 1024;
+    int flashReads = 0;
+    int flashErases = 0;
+    int flashWrites = 0;
 };
 
 class SimSasAdapter {
 public:
-    explicit SimSasAdapter(SimSasAdapterState state = SimSasAdapterState()) : state_(state) {}
+    explicit SimSasAdapter(SimSasAdapterState state = SimSasAdapterState()) : state_(state) {
+        ResetFlash(state_.flashSize);
+    }
     // The reply frame for one request frame (empty: no reply).
     std::vector<uint8_t> HandleFrame(const uint8_t* frame, size_t len);
     SimSasAdapterState& State() { return state_; }
     std::vector<uint8_t> InfoRecord() const;
 
+    // A fresh flash image of `size` bytes: a fixed pattern whose last 256
+    // bytes sum to 0. Size 0 leaves an adapter that reports no flash.
+    void ResetFlash(uint32_t size);
+    std::vector<uint8_t>& Flash() { return flash_; }
+
 private:
+    std::vector<uint8_t> HandleFlash(const uint8_t* data, size_t len);
+
     SimSasAdapterState state_;
+    std::vector<uint8_t> flash_;
 };
 
 class SimSasDriver : public SimScsiDevice {

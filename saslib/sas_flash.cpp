@@ -1,0 +1,132 @@
+// Flash operations of the SAS adapter library and the identity texts that
+// live in the flash.
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "saslib/kivlib_sas.h"
+#include "util/le.h"
+
+namespace zv {
+
+namespace {
+constexpr uint32_t kResultFailure = 1;   // flash size 0, or no memory for the image
+}  // namespace
+
+uint8_t CKivlibSAS::ComputeCheckSum(const uint8_t* p, uint32_t len) {
+    uint8_t sum = 0;
+    for (uint32_t i = 0; i < len; ++i) sum = static_cast<uint8_t>(sum + p[i]);
+    return static_cast<uint8_t>(0u - sum);
+}
+
+uint32_t CKivlibSAS::KivGetFlashSize(uint32_t* size) {
+    if (!size) return KIV_ERR_PARAM;
+    uint8_t reply[kSasFlashReplyCap] = {};
+    int32_t len = 0;
+    const uint8_t fn = kSasFlashFnSize;
+    uint32_t copied = 0;
+    uint32_t rc = Exchange(kSasCmdFlash, &fn, 1, reply, sizeof reply, len, &copied);
+    if (rc != KIV_OK) {
+        *size = 0;
+        return rc;
+    }
+    // A reply shorter than four bytes (a bare status) reads as size 0.
+    const uint32_t reported = rd32(reply);
+    if (reported == 0) return kResultFailure;
+    *size = reported;
+    return KIV_OK;
+}
+
+uint32_t CKivlibSAS::KivFlashRead(uint8_t* buf, uint32_t address) {
+    if (!buf) return KIV_ERR_PARAM;
+    uint8_t data[kSasFlashReadDataLen] = {};
+    data[0] = kSasFlashFnRead;
+    wr32(data + 1, address);
+    uint8_t reply[kSasFlashReplyCap];
+    int32_t len = 0;
+    uint32_t copied = 0;
+    uint32_t rc = Exchange(kSasCmdFlash, data, sizeof data, reply, sizeof reply, len, &copied);
+    if (rc == KIV_OK && copied) std::memcpy(buf, reply, copied < kSasFlashBlockSize ? copied : kSasFlashBlockSize);
+    return rc;
+}
+
+uint32_t CKivlibSAS::KivFlashWrite(const uint8_t* buf, uint32_t address) {
+    if (!buf) return KIV_ERR_PARAM;
+    uint8_t data[kSasFlashWriteDataLen] = {};
+    data[0] = kSasFlashFnWrite;
+    wr32(data + 1, address);
+    std::memcpy(data + kSasFlashWriteBlockAt, buf, kSasFlashBlockSize);
+    uint8_t reply[kSasFlashReplyCap];
+    int32_t len = 0;
+    return SASCmdReadWrite(kSasCmdFlash, data, sizeof data, reply, sizeof reply, len);
+}
+
+uint32_t CKivlibSAS::KivFlashErase() {
+    uint8_t reply[kSasFlashEraseReplyCap];
+    int32_t len = 0;
+    const uint8_t fn = kSasFlashFnErase;
+    return SASCmdReadWrite(kSasCmdFlash, &fn, 1, reply, sizeof reply, len);
+}
+
+uint32_t CKivlibSAS::KivUpdateFlashData(const char* data, int length, int offset) {
+    if (!data || length <= 0) return KIV_ERR_PARAM;
+    uint32_t size = 0;
+    uint32_t rc = KivGetFlashSize(&size);
+    if (rc != KIV_OK) return rc;
+    const uint32_t len = static_cast<uint32_t>(length);
+    // The bytes must fit in the flash where they go, before anything is
+    // read or erased.
+    if (size < len || offset < 0 || static_cast<uint32_t>(offset) > size - len) return KIV_ERR_PARAM;
+
+    std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[size]());
+    if (!image) return kResultFailure;
+
+    for (uint32_t at = 0; at < size; at += kSasFlashBlockSize) {
+        const uint32_t piece = size - at < kSasFlashBlockSize ? size - at : kSasFlashBlockSize;
+        uint8_t block[kSasFlashBlockSize] = {};
+        rc = KivFlashRead(block, at);
+        if (rc != KIV_OK) return rc;   // nothing erased yet: the flash is untouched
+        std::memcpy(image.get() + at, block, piece);
+    }
+
+    std::memcpy(image.get() + offset, data, len);
+    const uint32_t summed = size - 1 < kSasFlashTailSize - 1 ? size - 1 : kSasFlashTailSize - 1;
+    image[size - 1] = ComputeCheckSum(image.get() + (size - 1 - summed), summed);
+
+    rc = KivFlashErase();
+    if (rc != KIV_OK) return rc;
+
+    for (uint32_t at = 0; at < size; at += kSasFlashBlockSize) {
+        const uint32_t piece = size - at < kSasFlashBlockSize ? size - at : kSasFlashBlockSize;
+        uint8_t block[kSasFlashBlockSize] = {};
+        std::memcpy(block, image.get() + at, piece);
+        rc = KivFlashWrite(block, at);
+        if (rc != KIV_OK) break;   // left erased and partly written; not retried
+    }
+    return rc;
+}
+
+namespace {
+// The identity texts end `back` bytes before the end of the flash.
+uint32_t WriteIdentityText(CKivlibSAS& lib, const char* text, uint32_t back) {
+    if (!text) return KIV_ERR_PARAM;
+    uint32_t size = 0;
+    uint32_t rc = lib.KivGetFlashSize(&size);
+    if (rc != KIV_OK) return rc;
+    const size_t len = std::strlen(text);
+    if (len > 0x7FFFFFFFu) return KIV_ERR_PARAM;
+    const int64_t offset = static_cast<int64_t>(size) - static_cast<int64_t>(back);
+    if (offset < 0) return KIV_ERR_PARAM;
+    return lib.KivUpdateFlashData(text, static_cast<int>(len), static_cast<int>(offset));
+}
+}  // namespace
+
+uint32_t CKivlibSAS::KivSetVendorString(const char* text) {
+    return WriteIdentityText(*this, text, kSasVendorStringBack);
+}
+
+uint32_t CKivlibSAS::KivSetModelString(const char* text) {
+    return WriteIdentityText(*this, text, kSasModelStringBack);
+}
+
+}  // namespace zv
