@@ -103,7 +103,7 @@ uint32_t SimRaidDriver::Dispatch(uint32_t code, uint8_t* msgData, uint32_t lengt
             return kDrvRcOk;
         case kPassCodeFirmSpec: {
             ++firmSpecs;
-            // Firmware specification: interface revision 1.
+            // The driver's firmware interface revision: 1.
             const uint8_t spec[4] = {1, 0, 0, 0};
             std::memcpy(msgData, spec, sizeof spec);
             *outLength = sizeof spec;

@@ -18,7 +18,7 @@ constexpr uint32_t kPassCodeRead = 0x90000801;       // read a message from the 
 constexpr uint32_t kPassCodeWrite = 0x90000802;      // write a message to the controller
 constexpr uint32_t kPassCodeClearRead = 0x90000803;  // clear the driver's read buffer
 constexpr uint32_t kPassCodeClearWrite = 0x90000804; // clear the driver's write buffer
-constexpr uint32_t kPassCodeFirmSpec = 0x9000080A;   // firmware specification
+constexpr uint32_t kPassCodeFirmSpec = 0x9000080A;   // firmware interface revision
 
 // Return codes the drivers write.
 constexpr uint32_t kDrvRcOk = 1;
@@ -52,7 +52,7 @@ constexpr uint32_t kPassSenseLength = 32;
 constexpr uint32_t kPassSgTimeoutMs = 60000;
 
 // The 10-byte command block for one control code: WRITE BUFFER for write
-// and the clears, READ BUFFER for read and the firmware specification.
+// and the clears, READ BUFFER for read and the firmware interface revision.
 void BuildPassCdb(uint32_t controlCode, uint8_t cdb[kPassCdbLength]);
 
 class LinuxPassIoctlInterface : public KivInterface {
