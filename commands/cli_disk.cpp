@@ -19,22 +19,6 @@ const char kUsage[] = "Invalid Parameter. Use \"disk -h\" For Details.";
 
 constexpr int kEnclosureAddress = 10000;   // drv=e*10000+s on SAS controllers
 
-int Fail(const char* text) {
-    ErrMsg("%s", text);
-    return 1;
-}
-
-int Result(uint32_t rc) {
-    GuiErrMsg(rc);
-    return static_cast<int>(rc);
-}
-
-bool Present(int count, char** words, const char* key) {
-    char pattern[32];
-    std::snprintf(pattern, sizeof pattern, "%s=", key);
-    return FoundTargetArg(count, words, pattern) >= 0;
-}
-
 bool HoldsDrive(const sGUI_PHY_DRV& d) { return (d.driveState.get() & 0xFF) != 0; }
 
 // Reads drv= and resolves it in a fresh drive map. Returns 0 with the entry

@@ -21,16 +21,6 @@ const char kUsage[] = "Invalid Parameter. Use \"rsf -h\" For Details.";
 
 constexpr size_t kValueCap = 1024;   // longest drv=/name= value taken
 
-int Fail(const char* text) {
-    ErrMsg("%s", text);
-    return 1;
-}
-
-int Result(uint32_t rc) {
-    GuiErrMsg(rc);
-    return static_cast<int>(rc);
-}
-
 enum class DrivePick { Free, HotSpare };
 
 // Turns a drv= value ("all" or a list such as "1~3,5") into a device list.

@@ -22,22 +22,6 @@ const char kUsage[] = "Invalid Parameter. Use \"vsf -h\" For Details.";
 constexpr size_t kValueCap = 1024;
 constexpr double kDefaultCapacityGB = 1024000.0;
 
-int Fail(const char* text) {
-    ErrMsg("%s", text);
-    return 1;
-}
-
-int Result(uint32_t rc) {
-    GuiErrMsg(rc);
-    return static_cast<int>(rc);
-}
-
-bool Present(int count, char** words, const char* key) {
-    char pattern[32];
-    std::snprintf(pattern, sizeof pattern, "%s=", key);
-    return FoundTargetArg(count, words, pattern) >= 0;
-}
-
 // An optional integer key: true with the value (or the default when absent);
 // false when present but not a number.
 bool OptionalInt(int count, char** words, const char* key, int* value) {

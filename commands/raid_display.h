@@ -9,6 +9,9 @@
 
 #include "kivlib/records.h"
 
+#include "shell/args.h"
+#include "shell/output.h"
+
 namespace zv {
 
 // Stripe tables: code n is 4 KB << n, that is 8 << n blocks.
@@ -50,6 +53,24 @@ int YesNoValue(const char* text);
 template <class T>
 std::unique_ptr<T> NewZeroed() {
     return std::unique_ptr<T>(new T());
+}
+
+// A handler's own refusal: one error line, result 1.
+inline int Fail(const char* text) {
+    ErrMsg("%s", text);
+    return 1;
+}
+
+// A library result: its result line, and the code returned as is.
+inline int Result(uint32_t rc) {
+    GuiErrMsg(rc);
+    return static_cast<int>(rc);
+}
+
+// Whether any word carries "key=".
+inline bool Present(int count, char** words, const char* key) {
+    std::string pattern = std::string(key) + "=";
+    return FoundTargetArg(count, words, pattern.c_str()) >= 0;
 }
 
 }  // namespace zv

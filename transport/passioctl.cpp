@@ -165,21 +165,11 @@ LinuxPassIoctlInterface::IoResult LinuxPassIoctlInterface::Message(uint32_t cont
 
     uint8_t cdb[kPassCdbLength];
     BuildPassCdb(controlCode, cdb);
-    uint8_t sense[kPassSenseLength] = {};
-    sg_io_hdr_t hdr;
-    std::memset(&hdr, 0, sizeof hdr);
-    hdr.interface_id = 'S';
-    hdr.dxfer_direction = cdb[0] == kScsiReadBuffer ? kSgDxferFromDev : kSgDxferToDev;
-    hdr.cmd_len = kPassCdbLength;
-    hdr.mx_sb_len = kPassSenseLength;
-    hdr.dxfer_len = sizeof m_msg;
-    hdr.dxferp = &m_msg;
-    hdr.cmdp = cdb;
-    hdr.sbp = sense;
-    hdr.timeout = sgTimeoutMs;
-    if (m_scsi.SgIo(m_fd, &hdr) < 0) return r;
+    int hostStatus = 0;
+    if (!SubmitBufferCommand(m_scsi, m_fd, cdb, cdb[0] == kScsiReadBuffer ? kSgDxferFromDev : kSgDxferToDev, &m_msg, sizeof m_msg, sgTimeoutMs, &hostStatus))
+        return r;
     r.ioctlOk = true;
-    r.hostOk = hdr.host_status == 0;
+    r.hostOk = hostStatus == 0;
     r.returnCode = m_msg.returnCode;
     r.length = static_cast<int32_t>(m_msg.length.get());
     return r;

@@ -62,21 +62,11 @@ LinuxPassIoctlSASInterface::IoResult LinuxPassIoctlSASInterface::Message(bool re
         cdb[1] = 0x01;
         cdb[2] = 0xF0;
     }
-    uint8_t sense[kPassSenseLength] = {};
-    sg_io_hdr_t hdr;
-    std::memset(&hdr, 0, sizeof hdr);
-    hdr.interface_id = 'S';
-    hdr.dxfer_direction = read ? kSgDxferToFromDev : kSgDxferToDev;
-    hdr.cmd_len = kPassCdbLength;
-    hdr.mx_sb_len = kPassSenseLength;
-    hdr.dxfer_len = sizeof m_msg;
-    hdr.dxferp = &m_msg;
-    hdr.cmdp = cdb;
-    hdr.sbp = sense;
-    hdr.timeout = kPassSgTimeoutMs;
-    if (m_scsi.SgIo(m_fd, &hdr) < 0) return r;
+    int hostStatus = 0;
+    if (!SubmitBufferCommand(m_scsi, m_fd, cdb, read ? kSgDxferToFromDev : kSgDxferToDev, &m_msg, sizeof m_msg, kPassSgTimeoutMs, &hostStatus))
+        return r;
     r.ioctlOk = true;
-    r.hostOk = hdr.host_status == 0;
+    r.hostOk = hostStatus == 0;
     r.returnCode = m_msg.returnCode;
     r.length = static_cast<int32_t>(m_msg.length.get());
     return r;

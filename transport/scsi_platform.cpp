@@ -1,5 +1,7 @@
 #include "transport/scsi_platform.h"
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -29,5 +31,24 @@ ScsiPlatform& CurrentScsiPlatform() {
 }
 
 void SetScsiPlatform(ScsiPlatform* platform) { g_override = platform; }
+
+bool SubmitBufferCommand(ScsiPlatform& scsi, int fd, uint8_t* cdb, int direction, void* data,
+                         uint32_t length, uint32_t timeoutMs, int* hostStatus) {
+    uint8_t sense[32] = {};
+    sg_io_hdr_t hdr;
+    std::memset(&hdr, 0, sizeof hdr);
+    hdr.interface_id = 'S';
+    hdr.dxfer_direction = direction;
+    hdr.cmd_len = 10;
+    hdr.mx_sb_len = sizeof sense;
+    hdr.dxfer_len = length;
+    hdr.dxferp = data;
+    hdr.cmdp = cdb;
+    hdr.sbp = sense;
+    hdr.timeout = timeoutMs;
+    if (scsi.SgIo(fd, &hdr) < 0) return false;
+    *hostStatus = hdr.host_status;
+    return true;
+}
 
 }  // namespace zv

@@ -30,6 +30,12 @@ public:
     virtual std::string SysRoot();
 };
 
+// Submits one 10-byte buffer command with `length` bytes of message at
+// `data` in `direction`, a 32-byte sense area and the time-out. False when
+// the ioctl itself failed; otherwise *hostStatus is the SCSI layer's.
+bool SubmitBufferCommand(ScsiPlatform& scsi, int fd, uint8_t* cdb, int direction, void* data,
+                         uint32_t length, uint32_t timeoutMs, int* hostStatus);
+
 // The instance new transports and scans use.
 ScsiPlatform& CurrentScsiPlatform();
 // Installs a stand-in (nullptr: back to the real system). The caller keeps
