@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 #include "kivlib/kivlib.h"
 #include "sim/udp_server.h"
 #include "transport/ethernet.h"

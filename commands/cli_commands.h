@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "kivlib/kivlib.h"
-#include "shell/command_map.h"
+#include "console/command_map.h"
 
 namespace zv {
 

@@ -7,7 +7,7 @@
 #include <strings.h>
 
 #include "commands/cli_commands.h"
-#include "shell/output.h"
+#include "console/output.h"
 
 namespace zv {
 

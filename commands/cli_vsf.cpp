@@ -8,8 +8,8 @@
 
 #include "commands/cli_commands.h"
 #include "commands/raid_display.h"
-#include "shell/args.h"
-#include "shell/output.h"
+#include "console/args.h"
+#include "console/output.h"
 
 namespace zv {
 

@@ -9,8 +9,8 @@
 
 #include "kivlib/records.h"
 
-#include "shell/args.h"
-#include "shell/output.h"
+#include "console/args.h"
+#include "console/output.h"
 
 namespace zv {
 

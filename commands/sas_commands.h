@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "saslib/kivlib_sas.h"
-#include "shell/command_map.h"
+#include "console/command_map.h"
 
 namespace zv {
 

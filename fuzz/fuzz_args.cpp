@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/args.h"
+#include "console/args.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Up to four words separated by 0xFF bytes.

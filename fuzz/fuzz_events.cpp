@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 #include "kivlib/kivlib.h"
 
 namespace {

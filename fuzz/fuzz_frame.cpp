@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x30000) return 0;

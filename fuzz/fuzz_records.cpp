@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 #include "kivlib/kivlib.h"
 
 namespace {

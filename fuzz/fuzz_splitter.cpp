@@ -5,7 +5,7 @@
 #include <string>
 
 #include "shell/cli.h"
-#include "shell/output.h"
+#include "console/output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* sink = fopen("/dev/null", "w");

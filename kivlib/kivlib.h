@@ -7,9 +7,9 @@
 
 #include "kivlib/config_records.h"
 #include "kivlib/enclosure.h"
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 #include "kivlib/hwmon_records.h"
-#include "kivlib/protocol.h"
+#include "proto/protocol.h"
 #include "kivlib/records.h"
 #include "transport/kivinterface.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "kivlib/frame.h"
-#include "kivlib/protocol.h"
+#include "proto/frame.h"
+#include "proto/protocol.h"
 #include "saslib/sas_frame.h"
 
 namespace zv {

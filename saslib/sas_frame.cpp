@@ -1,6 +1,6 @@
 #include "saslib/sas_frame.h"
 
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 
 namespace zv {
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/args.h"
-#include "shell/output.h"
+#include "console/args.h"
+#include "console/output.h"
 #include "transport/ethernet.h"
 
 namespace zv {

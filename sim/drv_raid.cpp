@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 #include "transport/passioctl.h"
 #include "transport/scsi_platform.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kivlib/frame.h"
-#include "kivlib/protocol.h"
+#include "proto/frame.h"
+#include "proto/protocol.h"
 #include "sim/firmware.h"
 #include "transport/passioctl_sas.h"
 #include "transport/scsi_platform.h"
@@ -34,7 +34,10 @@ void SimSasAdapter::ResetFlash(uint32_t size) {
     for (uint32_t i = 0; i < size; ++i) flash_[i] = static_cast<uint8_t>(i * 7u + 3u);
     if (size == 0) return;
     const uint32_t tail = size < kSasFlashTailSize ? size : kSasFlashTailSize;
-    flash_[size - 1] = CKivlibSAS::ComputeCheckSum(flash_.data() + size - tail, tail - 1);
+    // The closing byte makes the last 256 bytes sum to 0 modulo 256.
+    uint8_t sum = 0;
+    for (uint32_t i = size - tail; i < size - 1; ++i) sum = static_cast<uint8_t>(sum + flash_[i]);
+    flash_[size - 1] = static_cast<uint8_t>(0u - sum);
 }
 
 std::vector<uint8_t> SimSasAdapter::HandleFlash(const uint8_t* data, size_t len) {

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "saslib/kivlib_sas.h"
+#include "proto/sas_protocol.h"
 #include "saslib/sas_records.h"
 #include "sim/drv_device.h"
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "kivlib/frame.h"
-#include "kivlib/protocol.h"
+#include "proto/frame.h"
+#include "proto/protocol.h"
 #include "sim/sim_config.h"
 
 namespace zv {

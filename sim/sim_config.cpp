@@ -10,7 +10,7 @@
 
 #include "kivlib/config_records.h"
 #include "kivlib/hwmon_records.h"
-#include "kivlib/protocol.h"
+#include "proto/protocol.h"
 #include "sim/firmware.h"
 
 namespace zv {

@@ -1,7 +1,7 @@
 // Event log of the simulated firmware: the ring position, its pages and
 // clearing. The firmware keeps 16 events per 512-byte page; page 0 holds the
 // newest events, the newest of all in its entry 15.
-#include "kivlib/protocol.h"
+#include "proto/protocol.h"
 #include "sim/firmware.h"
 #include "sim/sim_config.h"
 

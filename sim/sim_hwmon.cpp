@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kivlib/hwmon_records.h"
-#include "kivlib/protocol.h"
+#include "proto/protocol.h"
 #include "sim/firmware.h"
 #include "sim/sim_config.h"
 

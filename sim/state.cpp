@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kivlib/protocol.h"
+#include "proto/protocol.h"
 
 namespace zv {
 namespace sim {

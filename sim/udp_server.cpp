@@ -12,7 +12,7 @@
 #include <cstring>
 #include <map>
 
-#include "kivlib/protocol.h"
+#include "proto/protocol.h"
 
 namespace zv {
 namespace sim {

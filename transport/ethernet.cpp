@@ -5,7 +5,7 @@
 
 #include <arpa/inet.h>
 
-#include "kivlib/protocol.h"
+#include "proto/protocol.h"
 
 namespace zv {
 

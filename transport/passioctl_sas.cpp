@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 #include "transport/sgscan.h"
 
 namespace zv {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kivlib/protocol.h"
+#include "proto/protocol.h"
 
 #include "cli_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "shell/output.h"
+#include "console/output.h"
 
 namespace zvtest {
 

@@ -7,9 +7,9 @@
 
 #include "capture.h"
 #include "proc.h"
-#include "kivlib/protocol.h"
+#include "proto/protocol.h"
 #include "shell/cli.h"
-#include "shell/output.h"
+#include "console/output.h"
 #include "simhost.h"
 
 using namespace zv;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 #include "tests/kivlib/kiv_fakes.h"
 
 namespace zv {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 #include "kivlib/kivlib.h"
 
 namespace zv {

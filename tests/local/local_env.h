@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/output.h"
+#include "console/output.h"
 #include "sim/drv_host.h"
 #include "sim/drv_raid.h"
 #include "sim/drv_sas.h"

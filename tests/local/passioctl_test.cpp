@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "commands/cli_commands.h"
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 #include "local_env.h"
 #include "transport/passioctl.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <deque>
 
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 #include "local_env.h"
 #include "saslib/kivlib_sas.h"
 #include "saslib/sas_frame.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 #include "kivlib/kivlib.h"
 #include "sim/scenario.h"
 #include "sim/sim_config.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 #include "raidlib/raid_fakes.h"
 #include "sim/firmware.h"
 

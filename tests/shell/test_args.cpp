@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/args.h"
+#include "console/args.h"
 
 using namespace zv;
 

@@ -8,7 +8,7 @@
 #include "capture.h"
 #include "proc.h"
 #include "shell/cli.h"
-#include "shell/output.h"
+#include "console/output.h"
 
 using namespace zv;
 using zvtest::CaptureOutput;

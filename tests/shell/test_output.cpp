@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "shell/output.h"
+#include "console/output.h"
 #include "transport/kivinterface.h"
 
 using namespace zv;

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "kivlib/frame.h"
-#include "kivlib/protocol.h"
+#include "proto/frame.h"
+#include "proto/protocol.h"
 #include "sim/scenario.h"
 #include "sim/unique_fd.h"
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstring>
 
-#include "shell/args.h"
-#include "shell/output.h"
+#include "console/args.h"
+#include "console/output.h"
 
 namespace zv {
 

@@ -1,4 +1,4 @@
-#include "shell/args.h"
+#include "console/args.h"
 
 #include <cerrno>
 #include <cstdio>

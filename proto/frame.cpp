@@ -1,8 +1,8 @@
-#include "kivlib/frame.h"
+#include "proto/frame.h"
 
 #include <cstring>
 
-#include "kivlib/protocol.h"
+#include "proto/protocol.h"
 
 namespace zv {
 
