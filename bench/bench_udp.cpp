@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "proto/frame.h"
-#include "kivlib/kivlib.h"
+#include "kivlib/kivlib_ex.h"
 #include "sim/udp_server.h"
 #include "transport/ethernet.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kivlib/kivlib.h"
+#include "kivlib/kivlib_ex.h"
 #include "console/command_map.h"
 
 namespace zv {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "proto/frame.h"
-#include "kivlib/kivlib.h"
+#include "kivlib/kivlib_ex.h"
 
 namespace {
 

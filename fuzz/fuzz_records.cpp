@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "proto/frame.h"
-#include "kivlib/kivlib.h"
+#include "kivlib/kivlib_ex.h"
 
 namespace {
 

@@ -62,20 +62,6 @@ uint32_t GigabytesToBlocks(double gigabytes, uint64_t& blocks) {
     return KIV_OK;
 }
 
-// ---- CKivlibObj / CKivlibBase -------------------------------------------
-
-CKivlibObj::~CKivlibObj() = default;
-
-CKivlibBase::~CKivlibBase() = default;   // deletes a transport still bound
-
-void CKivlibBase::KivSetCallBack(KivDebugCallback callback) { m_callback = callback; }
-
-uint32_t CKivlibBase::KivInitSession(KivInterface* transport) {
-    if (!transport) return KIV_ERR_PARAM;
-    m_pInterface.reset(transport);
-    return KIV_OK;
-}
-
 // ---- CKivlib: session ----------------------------------------------------
 
 CKivlib::CKivlib() { std::memset(&m_sysInfo, 0, sizeof(m_sysInfo)); }
@@ -331,14 +317,5 @@ uint32_t CKivlib::KivSetSerial(const char* serial) {
     int32_t len = 0;
     return KivCmdReadWrite(CMD_SET_SERIAL, data, sizeof(data), reply, sizeof(reply), len);
 }
-
-// ---- the rest of the chain -----------------------------------------------
-
-CKivlibSMART::~CKivlibSMART() = default;
-CKivlibALL::~CKivlibALL() = default;
-CBaseController::CBaseController() { OnInit(); }
-CBaseController::~CBaseController() = default;
-int CBaseController::OnInit() { return 1; }
-CKivlibEx::~CKivlibEx() = default;
 
 }  // namespace zv

@@ -11,33 +11,11 @@
 #include "kivlib/hwmon_records.h"
 #include "proto/protocol.h"
 #include "kivlib/records.h"
+#include "kivlib/kivlib_obj.h"
 #include "transport/kivinterface.h"
 
 namespace zv {
 
-// Result codes used by the core operations.
-enum : uint32_t {
-    KIV_OK = 0,
-    KIV_ERR_INVALID_DATA = 2,       // damaged reply frame
-    KIV_ERR_WRITE_MEDIA = 4,
-    KIV_ERR_READ_MEDIA = 5,
-    KIV_ERR_PARAM = 6,
-    KIV_ERR_PASSWORD_REQUIRED = 8,
-    KIV_ERR_BUFFER_TOO_SMALL = 12,
-    KIV_ERR_INVALID_INTERFACE = 17,
-    KIV_ERR_NO_SUCH_DEVICE = 18,
-    KIV_ERR_SEND_TIMEOUT = 19,
-    KIV_ERR_RECV_TIMEOUT = 20,
-    KIV_ERR_CTRL_FAILED = 21,
-    KIV_ERR_UNKNOWN_STATUS = 63,
-    KIV_ERR_UNSUPPORTED = 72,
-};
-
-// Connection kinds.
-constexpr int64_t KIV_CONN_NONE = -1;
-constexpr int64_t KIV_CONN_PASSTHROUGH = 1;
-constexpr int64_t KIV_CONN_ETHERNET = 3;
-constexpr int64_t KIV_CONN_SAS = 4;
 
 constexpr uint32_t kKivReplyCap = 2048;       // reply capacity of the record reads
 constexpr uint32_t kKivEventPageSize = 512;
@@ -71,36 +49,6 @@ inline unsigned RaidSetFreeSegmentCount(const sGUI_RAIDSET& s) { return s.freeSe
 // when the identifier is not listed.
 const char* FoundAttrString(uint8_t id, uint8_t solidState);
 const char* FoundSSDAttrString(uint8_t id);
-
-class CKivlibObj {
-public:
-    CKivlibObj() = default;
-    virtual ~CKivlibObj();
-    CKivlibObj(const CKivlibObj&) = delete;
-    CKivlibObj& operator=(const CKivlibObj&) = delete;
-
-    void SetConnectionKind(int64_t kind) { m_connectionKind = kind; }
-    int64_t GetConnectionKind() const { return m_connectionKind; }
-
-protected:
-    int64_t m_connectionKind = KIV_CONN_NONE;
-};
-
-using KivDebugCallback = void (*)(_IF_CMD_BLOCK*);
-
-class CKivlibBase : public CKivlibObj {
-public:
-    CKivlibBase() = default;
-    ~CKivlibBase() override;
-
-    virtual void KivSetCallBack(KivDebugCallback callback);
-    // Binds a transport; the object owns it from now on. 6 when absent.
-    virtual uint32_t KivInitSession(KivInterface* transport);
-
-protected:
-    std::unique_ptr<KivInterface> m_pInterface;
-    KivDebugCallback m_callback = nullptr;
-};
 
 class CKivlib : public CKivlibBase {
 public:
@@ -248,39 +196,6 @@ protected:
 private:
     std::vector<uint8_t> m_replyBuffer;   // reused by every exchange
     std::vector<uint8_t> m_requestBuffer;
-};
-
-class CKivlibSMART : public CKivlib {
-public:
-    ~CKivlibSMART() override;
-};
-
-class CKivlibALL : public CKivlibSMART {
-public:
-    ~CKivlibALL() override;
-};
-
-class CBaseController : public CKivlibALL {
-public:
-    CBaseController();
-    ~CBaseController() override;
-    virtual int OnInit();
-};
-
-class CKivlibEx : public CBaseController {
-public:
-    ~CKivlibEx() override;
-
-    // Firmware index of the number-th volume set (from 1, across RAID sets),
-    // or -1.
-    int GetVolumeSetPhysicalLocation(int number);
-    // 1 when an existing volume set already uses the assignment. Channel 2
-    // (both) conflicts with channels 0, 1 and 2 at the same id and lun.
-    int CheckDuplicateOfChIdLun(uint8_t channel, uint8_t id, uint8_t lun);
-    // Rewrites the three values (255: not given) with the first free
-    // assignment; for channel 2 an id/lun free on both channels.
-    void GetFreeChIdLun(uint8_t* channel, uint8_t* id, uint8_t* lun);
-    static uint64_t CalculateRawCapacity(uint64_t capacity, int raidLevel, int disks);
 };
 
 }  // namespace zv

@@ -1,7 +1,7 @@
 // Channel/id/lun and capacity utilities of CKivlibEx.
 #include <cstring>
 
-#include "kivlib/kivlib.h"
+#include "kivlib/kivlib_ex.h"
 
 namespace zv {
 
@@ -101,5 +101,7 @@ uint64_t CKivlibEx::CalculateRawCapacity(uint64_t capacity, int raidLevel, int d
             return 0;
     }
 }
+
+CKivlibEx::~CKivlibEx() = default;
 
 }  // namespace zv

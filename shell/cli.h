@@ -14,9 +14,6 @@ namespace zv {
 
 class KivInterface;
 
-// Connection kinds stored in every library object.
-enum ConnKind : int64_t { CONN_PASS_IOCTL = 1, CONN_ETHERNET = 3, CONN_SAS = 4 };
-
 constexpr int kMaxWords = 30;
 constexpr size_t kLineBufferSize = 2048;     // one command line, terminator included
 constexpr size_t kMaxWordLength = 511;

@@ -17,10 +17,6 @@ constexpr int kMaxControllers = 64;
 constexpr int kMaxSgProbe = 257;
 // Positions of the SCSI device list the SAS discovery looks at.
 constexpr int kMaxSasListPositions = 64;
-// Connection kinds discovery gives its objects.
-constexpr int64_t kConnKindPassIoctl = 1;
-constexpr int64_t kConnKindSasAdapter = 4;
-
 template <class Base, class T>
 class CControllerSet {
 public:
@@ -46,7 +42,7 @@ public:
             std::unique_ptr<LinuxPassIoctlInterface> transport(new LinuxPassIoctlInterface());
             if (!transport->init(n)) continue;
             T* obj = new T();
-            obj->SetConnectionKind(kConnKindPassIoctl);
+            obj->SetConnectionKind(CONN_PASS_IOCTL);
             obj->KivInitSession(transport.release());
             m_objs.push_back(obj);
             ++added;
@@ -60,7 +56,7 @@ public:
         for (int i = 0; i < kMaxSasListPositions; ++i) {
             if (!transport->init(i)) continue;
             T* obj = new T();
-            obj->SetConnectionKind(kConnKindSasAdapter);
+            obj->SetConnectionKind(CONN_SAS);
             obj->KivInitSession(transport.release());
             m_objs.push_back(obj);
             ++added;

@@ -23,6 +23,14 @@ struct _IF_CMD_BLOCK {
 
 constexpr uintptr_t IF_FLAG_SAS = 0x10;
 
+// Connection kind of a library object: the transport it was found on.
+enum ConnKind : int64_t {
+    CONN_NONE = -1,
+    CONN_PASS_IOCTL = 1,   // RAID controller driver pass-through
+    CONN_ETHERNET = 3,     // management port over UDP
+    CONN_SAS = 4,          // SAS adapter driver pass-through
+};
+
 // Transport codes: negative results of send, recv and syncSend.
 constexpr int32_t IF_ERR_IOCTL = -1;          // the device call failed
 constexpr int32_t IF_ERR_READ = -2;           // reading failed

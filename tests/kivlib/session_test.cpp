@@ -16,7 +16,7 @@ using test::TestLib;
 TEST(Session, BindsAndReadsSystemInformation) {
     CKivlibEx lib;
     EXPECT_EQ(lib.GetConnectionKind(), -1);
-    lib.SetConnectionKind(KIV_CONN_ETHERNET);
+    lib.SetConnectionKind(CONN_ETHERNET);
     EXPECT_EQ(lib.GetConnectionKind(), 3);
     EXPECT_FALSE(lib.IsValidHandle());
     EXPECT_EQ(lib.KivInitSession(nullptr), 6u);

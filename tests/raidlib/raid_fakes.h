@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "proto/frame.h"
-#include "kivlib/kivlib.h"
+#include "kivlib/kivlib_ex.h"
 #include "sim/scenario.h"
 #include "sim/sim_config.h"
 #include "sim/udp_server.h"

@@ -1,0 +1,15 @@
+// CBaseController: the controller object as discovery creates it.
+#pragma once
+
+#include "kivlib/kivlib_all.h"
+
+namespace zv {
+
+class CBaseController : public CKivlibALL {
+public:
+    CBaseController();
+    ~CBaseController() override;
+    virtual int OnInit();
+};
+
+}  // namespace zv

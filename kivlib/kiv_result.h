@@ -1,0 +1,25 @@
+// Result codes of library operations (texts in the console's table).
+#pragma once
+#include <cstdint>
+
+namespace zv {
+
+// Result codes used by the core operations.
+enum : uint32_t {
+    KIV_OK = 0,
+    KIV_ERR_INVALID_DATA = 2,       // damaged reply frame
+    KIV_ERR_WRITE_MEDIA = 4,
+    KIV_ERR_READ_MEDIA = 5,
+    KIV_ERR_PARAM = 6,
+    KIV_ERR_PASSWORD_REQUIRED = 8,
+    KIV_ERR_BUFFER_TOO_SMALL = 12,
+    KIV_ERR_INVALID_INTERFACE = 17,
+    KIV_ERR_NO_SUCH_DEVICE = 18,
+    KIV_ERR_SEND_TIMEOUT = 19,
+    KIV_ERR_RECV_TIMEOUT = 20,
+    KIV_ERR_CTRL_FAILED = 21,
+    KIV_ERR_UNKNOWN_STATUS = 63,
+    KIV_ERR_UNSUPPORTED = 72,
+};
+
+}  // namespace zv

@@ -1,0 +1,8 @@
+// CKivlibSMART.
+#include "kivlib/kivlib_smart.h"
+
+namespace zv {
+
+CKivlibSMART::~CKivlibSMART() = default;
+
+}  // namespace zv
