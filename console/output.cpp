@@ -2,8 +2,10 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "console/document.h"
 #include "transport/kivinterface.h"
 
 namespace zv {
@@ -72,20 +74,38 @@ const ErrorText errormsgtable[] = {
 FILE* Cur() { return g_Fm ? g_Fm : stdout; }
 
 // Formats into a 256-byte buffer: at most kMaxMsgText characters survive.
-void FormatLine(const char* prefix, const char* fmt, va_list ap) {
+void FormatLine(DocLineKind kind, const char* prefix, const char* fmt, va_list ap) {
     char text[kMaxMsgText + 1];
     vsnprintf(text, sizeof text, fmt, ap);
+    if (DocOpen() && !g_Fm) {
+        DocAddLine(kind, text);
+        return;
+    }
     Output("%s%s\n", prefix, text);
 }
 
 const char kDumpHeader[] =
     "        0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F      ASCII      \n";
 
-void DumpRule() {
-    char rule[72];
-    std::memset(rule, '=', 71);
-    rule[71] = 0;
-    fprintf(stdout, "%s\n", rule);
+void Append(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void Append(std::string& out, const char* fmt, ...) {
+    char buf[128];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    out += buf;
+}
+
+// Dumps go to standard output in the text form, into the document's
+// messages in the JSON form.
+void PutDump(const std::string& text) {
+    if (DocOpen()) {
+        DocAddLine(DocLineKind::Debug, text);
+        return;
+    }
+    fputs(text.c_str(), stdout);
+    fflush(stdout);
 }
 
 }  // namespace
@@ -93,6 +113,20 @@ void DumpRule() {
 int Output(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
+    if (DocOpen() && !g_Fm) {
+        va_list copy;
+        va_copy(copy, ap);
+        const int n = vsnprintf(nullptr, 0, fmt, copy);
+        va_end(copy);
+        if (n > 0) {
+            std::string text(static_cast<size_t>(n) + 1, '\0');
+            vsnprintf(&text[0], text.size(), fmt, ap);
+            text.resize(static_cast<size_t>(n));
+            DocAddText(text);
+        }
+        va_end(ap);
+        return n;
+    }
     FILE* f = Cur();
     int n = vfprintf(f, fmt, ap);
     va_end(ap);
@@ -103,21 +137,21 @@ int Output(const char* fmt, ...) {
 void SimpleMsg(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    FormatLine("", fmt, ap);
+    FormatLine(DocLineKind::Plain, "", fmt, ap);
     va_end(ap);
 }
 
 void ErrMsg(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    FormatLine("ErrMsg: ", fmt, ap);
+    FormatLine(DocLineKind::Error, "ErrMsg: ", fmt, ap);
     va_end(ap);
 }
 
 void Msg(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    FormatLine("Message: ", fmt, ap);
+    FormatLine(DocLineKind::Message, "Message: ", fmt, ap);
     va_end(ap);
 }
 
@@ -129,6 +163,10 @@ const char* GetErrorString(uint64_t code) {
 }
 
 void GuiErrMsg(uint64_t code) {
+    if (DocOpen() && !g_Fm) {
+        DocAddLine(DocLineKind::Result, GetErrorString(code), code);
+        return;
+    }
     Output("%s<0x%02llX>: %s\n", "GuiErrMsg", static_cast<unsigned long long>(code),
            GetErrorString(code));
 }
@@ -137,32 +175,36 @@ void SetOutput(FILE* stream) { g_Fm = stream; }
 FILE* GetOutput() { return Cur(); }
 
 void clearscreen(bool home) {
+    if (DocOpen()) return;   // no terminal codes inside a document
     Output("\033[2J");
     if (home) Output("\033[1;1H");
 }
 
 void dumpdata(const void* bytes, uint32_t length) {
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    fputs(kDumpHeader, stdout);
-    DumpRule();
+    std::string out = kDumpHeader;
+    const std::string rule = std::string(71, '=') + "\n";
+    out += rule;
     for (uint32_t row = 0; p && row * 16u < length; ++row) {
         uint32_t off = row * 16u;
         uint32_t n = length - off < 16u ? length - off : 16u;
-        fprintf(stdout, "%04X | ", off);
-        for (uint32_t i = 0; i < n; ++i) fprintf(stdout, "%02X ", p[off + i]);
-        for (uint32_t i = n; i < 16; ++i) fputs("   ", stdout);
+        Append(out, "%04X | ", off);
+        for (uint32_t i = 0; i < n; ++i) Append(out, "%02X ", p[off + i]);
+        for (uint32_t i = n; i < 16; ++i) out += "   ";
         for (uint32_t i = 0; i < n; ++i) {
             uint8_t c = p[off + i];
-            fputc(c < 0x20 || c >= 0x80 ? '.' : c, stdout);
+            out += static_cast<char>(c < 0x20 || c >= 0x80 ? '.' : c);
         }
-        fputc('\n', stdout);
+        out += '\n';
     }
-    DumpRule();
-    fflush(stdout);
+    out += rule;
+    PutDump(out);
 }
 
 void dumpclidata(const void* bytes, uint32_t length) {
-    fprintf(stdout, " Address = %p, Length = (0x%x)%d\n", bytes, length, static_cast<int>(length));
+    std::string line;
+    Append(line, " Address = %p, Length = (0x%x)%d\n", bytes, length, static_cast<int>(length));
+    PutDump(line);
     dumpdata(bytes, length);
 }
 

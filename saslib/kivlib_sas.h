@@ -27,6 +27,7 @@ public:
     // 6 when absent.
     uint32_t KivInitSession(KivInterface* transport) override;
     bool IsValidHandle() const { return m_pInterface != nullptr; }
+    KivInterface* KivGetInterface() const { return m_pInterface.get(); }
     static int SASGetLibVersion() { return kSasLibVersion; }
 
     // One request/reply exchange with the adapter; `unused` is ignored.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "console/args.h"
+#include "console/document.h"
 #include "console/output.h"
 #include "transport/ethernet.h"
 
@@ -252,6 +253,7 @@ int CCLI::cmdParser(const char* line) {
     }
     if (w.count() == 0) return 1;
     char** words = w.words();
+    DocSetCommand(std::vector<std::string>(words, words + w.count()));
     switch (GetCatCode(words[0])) {
         case 2: return ExeSETCmd(w.count() - 1, words + 1);
         case 9: return ExeExitCmd(w.count() - 1, words + 1);
@@ -270,6 +272,7 @@ int CCLI::cmdParser(const char* line) {
             return 1;
         }
         sas->KivSetCallBack(dbgcallback);
+        DocSetController(DescribeSlot(m_curSlot));
         return sas->CmdRouter(w.count(), words);
     }
     CKivlibCLI* raid = m_raidSet.at(idx);
@@ -278,6 +281,7 @@ int CCLI::cmdParser(const char* line) {
         return 1;
     }
     raid->KivSetCallBack(dbgcallback);
+    DocSetController(DescribeSlot(m_curSlot));
     return raid->CmdRouter(w.count(), words);
 }
 
@@ -289,7 +293,9 @@ int CCLI::RunAsInteractiveMode(int, char**) {
     char* buf = m_line.get();
     int readFailures = 0;
     for (;;) {
-        Output("CLI> ");
+        // A JSON document per command, one per line, and no prompt between.
+        const bool json = GetOutputForm() == OutputForm::Json;
+        if (!json) Output("CLI> ");
         if (!fgets(buf, static_cast<int>(kLineBufferSize), stdin)) {
             // End of input leaves the shell as exit does.
             if (feof(stdin)) return -1;
@@ -306,17 +312,47 @@ int CCLI::RunAsInteractiveMode(int, char**) {
             int c;
             while ((c = fgetc(stdin)) != EOF && c != '\n') {
             }
+            DocBegin();
             ErrMsg("Invalid Parameter.");
-            Output("\n");
+            DocEnd(1);
+            if (!json) Output("\n");
             continue;
         }
         if (buf[0] != 0) {
-            int r = cmdParser(buf);
+            int r = RunLine(buf);
             if (r == -1) return -1;
-            if (r == -2) ErrMsg("Invalid Command.");
         }
-        Output("\n");
+        if (!json) Output("\n");
     }
+}
+
+int CCLI::RunLine(const char* line) {
+    DocBegin();
+    int r = cmdParser(line);
+    if (r == -2) ErrMsg("Invalid Command.");
+    DocEnd(r);
+    return r;
+}
+
+DocController CCLI::DescribeSlot(int slot) {
+    DocController c;
+    if (slot < 0 || slot >= m_slotCount) return c;
+    c.number = slot + 1;
+    const int idx = SlotIndex(slot);
+    if (SlotKind(slot) == CONN_SAS) {
+        c.kind = "sas";
+        c.transport = "pci";
+        if (CKivlibCLISAS* sas = m_sasSet.at(idx))
+            if (KivInterface* t = sas->KivGetInterface()) c.address = t->AddressText();
+        return c;
+    }
+    c.kind = "raid";
+    if (CKivlibCLI* raid = m_raidSet.at(idx)) {
+        c.model = FwText<8>(raid->CachedSysInfo().controllerName).c_str();
+        c.transport = raid->GetConnectionKind() == CONN_ETHERNET ? "udp" : "pci";
+        if (KivInterface* t = raid->KivGetInterface()) c.address = t->AddressText();
+    }
+    return c;
 }
 
 int CCLI::SelectByAddress(const char* text, uint16_t port, bool* selected) {
@@ -351,7 +387,35 @@ int CCLI::SelectByAddress(const char* text, uint16_t port, bool* selected) {
     return 0;
 }
 
+bool CCLI::IsShellSwitch(const char* a) {
+    return StartsWith(a, "curctrl=") || StartsWith(a, "ctrl=") || StartsWith(a, "debugout=") ||
+           StartsWith(a, "port=") || StartsWith(a, "output=");
+}
+
 int CCLI::RunAsNonInteractiveMode(int argc, char** argv) {
+    // The output form comes first: everything after it is printed in it.
+    bool badForm = false;
+    std::vector<std::string> command;
+    for (int i = 1; i < argc; ++i) {
+        if (StartsWith(argv[i], "output=")) {
+            OutputForm form;
+            if (ParseOutputForm(argv[i] + std::strlen("output="), &form))
+                SetOutputForm(form);
+            else
+                badForm = true;
+            continue;
+        }
+        if (!IsShellSwitch(argv[i])) command.push_back(argv[i]);
+    }
+    DocBegin();
+    DocSetCommand(command);
+    if (badForm) ErrMsg("Invalid Parameter.");
+    int r = RunOneShot(argc, argv);
+    DocEnd(r);
+    return r;
+}
+
+int CCLI::RunOneShot(int argc, char** argv) {
     int count = argc - 1;
     char** args = argv + 1;
     int n = GetCtrlCount();
@@ -368,7 +432,7 @@ int CCLI::RunAsNonInteractiveMode(int argc, char** argv) {
             }
             continue;
         }
-        if (StartsWith(a, "debugout=") || StartsWith(a, "port=")) continue;
+        if (IsShellSwitch(a)) continue;
         joined += std::strlen(a) + 1;
     }
     if (joined > kLineBufferSize - 1) {
@@ -410,9 +474,7 @@ int CCLI::RunAsNonInteractiveMode(int argc, char** argv) {
     size_t used = 0;
     for (int i = 0; i < count; ++i) {
         const char* a = args[i];
-        if (StartsWith(a, "curctrl=") || StartsWith(a, "ctrl=") || StartsWith(a, "debugout=") ||
-            StartsWith(a, "port="))
-            continue;
+        if (IsShellSwitch(a)) continue;
         size_t len = std::strlen(a);
         std::memcpy(buf + used, a, len);
         used += len;
@@ -577,6 +639,16 @@ int CCLI::ExeSETCmd(int count, char** words) {
             }
             return SetPasswordOnCurrent(pw);
         }
+        if (FoundTargetArg(1, words, "output=") == 0) {
+            OutputForm form;
+            if (!ParseOutputForm(words[0] + std::strlen("output="), &form)) {
+                ErrMsg("Invalid Parameter.");
+                return 1;
+            }
+            GuiErrMsg(0);
+            SetOutputForm(form);
+            return 0;
+        }
         for (auto sw : {std::make_pair("helpex", &gHelpEx), std::make_pair("debugout", &gDebugOutput)}) {
             std::string pattern = std::string(sw.first) + "=";
             if (FoundTargetArg(1, words, pattern.c_str()) != 0) continue;
@@ -661,6 +733,7 @@ uint32_t CCLI::SaveRaidCfgIntoFile(CKivlibCLI* controller, const char* fileName)
         {"Physical Hardware Information\n", "hw info"},
         {"Event Information\n", "event info"},
     };
+    TextFormScope text;
     FILE* previous = g_Fm;
     SetOutput(file.get());
     for (const auto& step : kReport) {

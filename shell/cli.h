@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/cli_commands.h"
+#include "console/document.h"
 #include "commands/sas_commands.h"
 #include "transport/controller_set.h"
 
@@ -46,6 +47,9 @@ public:
     int RunAsInteractiveMode(int argc, char** argv);
     int RunAsNonInteractiveMode(int argc, char** argv);
     int cmdParser(const char* line);
+    // One command line as a mode runs it: its document (JSON form) around
+    // the parser, and "Invalid Command." when nothing matched.
+    int RunLine(const char* line);
 
     // Splits a line into at most 30 words; "&" inside a word becomes a
     // space. Returns false (nothing split) when a word is too long.
@@ -79,6 +83,9 @@ public:
 
 private:
     int PrintControllerList();
+    int RunOneShot(int argc, char** argv);
+    static bool IsShellSwitch(const char* arg);
+    DocController DescribeSlot(int slot);
     int SelectByAddress(const char* text, uint16_t port, bool* selected);
     int SetPasswordOnCurrent(const char* password);
     int StopAllSasAdapters();

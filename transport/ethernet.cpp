@@ -9,6 +9,12 @@
 
 namespace zv {
 
+std::string EthernetInterface::AddressText() const {
+    char ip[INET_ADDRSTRLEN] = {};
+    if (!inet_ntop(AF_INET, &m_dest.sin_addr, ip, sizeof ip)) return std::string();
+    return std::string(ip) + ":" + std::to_string(ntohs(m_dest.sin_port));
+}
+
 namespace {
 // Identify request: length 1, code 0x13, checksum 0x14.
 constexpr uint8_t kProbeFrame[7] = {0x5E, 0x01, 0x61, 0x01, 0x00, 0x13, 0x14};

@@ -33,6 +33,7 @@ public:
     int32_t getMTU() override { return kMTU; }
     intptr_t getDeviceHandle() override { return m_socket; }
     int getSocket() const { return m_socket; }
+    std::string AddressText() const override;
 
     // Waits until `socket` is readable or the time has passed: > 0 readable,
     // 0 time-out, -1 error.

@@ -2,6 +2,7 @@
 // describes one exchange, and the exchange loop the transports share.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "transport/platform.h"
@@ -63,6 +64,9 @@ public:
     virtual void releaselock();
     virtual int32_t getFirmSpec();
     virtual uintptr_t getData();
+    // Where the transport reaches its controller ("192.0.2.10:7890",
+    // "/dev/sg2"), for reports; empty when unknown.
+    virtual std::string AddressText() const { return std::string(); }
 
     // Seconds; a negative value is ignored.
     void setTimeOut(int32_t seconds);

@@ -90,6 +90,7 @@ public:
     bool ClearReadWriteBuffer() override;
 
     const char* DevicePath() const { return m_devicePath; }
+    std::string AddressText() const override { return m_devicePath; }
     uintptr_t StateFlags() const { return m_flags; }
 
 private:

@@ -57,6 +57,7 @@ public:
     bool ClearReadWriteBuffer() override { return true; }
 
     const char* DevicePath() const { return m_devicePath; }
+    std::string AddressText() const override { return m_devicePath; }
 
 private:
     struct IoResult {

@@ -1,0 +1,99 @@
+// Argument tables: each handler declares the keys it reads once (name,
+// kind, accepted range, its refusal texts), and one reader takes them from
+// the words, printing the handler's own refusal line for a bad value or a
+// missing required key.
+//
+//   static const ArgSpec kArgs[] = {
+//       {"raid", ArgKind::Int, 1, 255, "Invalid Parameter.", "RaidSet# Is Missing"},
+//       {"name", ArgKind::Text, 0, 16},
+//   };
+//   ArgReader args(count, words, kArgs);
+//   if (!args.ReadAll()) return 1;          // the refusal is printed
+//   int raid = static_cast<int>(args.Int("raid"));
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+enum class ArgState : uint8_t { Absent, Ok, Bad };
+
+enum class ArgKind : uint8_t {
+    // A decimal integer. Without a range it reads as the shell always read
+    // integers (the low 32 bits kept, 4294967297 reads as 1); with a range
+    // the whole number must lie inside it, so nothing wraps.
+    Int,
+    // A floating-point number (strtod without anything left over).
+    Number,
+    // Any text, possibly empty; max (when set) is the most characters.
+    Text,
+    // An integer list with ranges, "1~3,5"; min/max (when set) bound every
+    // entry.
+    List,
+};
+
+constexpr int64_t kArgNoMin = INT64_MIN;
+constexpr int64_t kArgNoMax = INT64_MAX;
+
+struct ArgSpec {
+    const char* key;
+    ArgKind kind;
+    int64_t min = kArgNoMin;
+    int64_t max = kArgNoMax;
+    // The error line for a value that is malformed or out of range; null
+    // gives "Invalid Parameter.".
+    const char* refusal = nullptr;
+    // The error line when the key is absent; null makes the key optional.
+    const char* missing = nullptr;
+};
+
+struct ArgValue {
+    ArgState state = ArgState::Absent;
+    int64_t i = 0;
+    double d = 0;
+    std::string text;
+    std::vector<int> list;
+};
+
+// Reads one key. Bad (after printing the refusal) for a malformed or
+// out-of-range value and for a required key that is absent; Absent for an
+// optional key that is absent; Ok with the value otherwise.
+ArgState ReadArg(int count, char** words, const ArgSpec& spec, ArgValue* out);
+// The same without printing anything.
+ArgState PeekArg(int count, char** words, const ArgSpec& spec, ArgValue* out);
+
+// The keys of one handler, read from its words.
+class ArgReader {
+public:
+    template <size_t N>
+    ArgReader(int count, char** words, const ArgSpec (&specs)[N]) : ArgReader(count, words, specs, N) {}
+    ArgReader(int count, char** words, const ArgSpec* specs, size_t n);
+
+    // Reads every key in table order; false after the first refusal, which
+    // is printed.
+    bool ReadAll();
+    // Reads one key of the table (at the point where the handler checks it).
+    ArgState Read(const char* key);
+
+    bool Has(const char* key) const;   // read and present
+    int64_t Int(const char* key, int64_t fallback = 0) const;
+    double Number(const char* key, double fallback = 0) const;
+    const std::string& Text(const char* key) const;
+    const std::vector<int>& List(const char* key) const;
+
+    int count() const { return m_count; }
+    char** words() const { return m_words; }
+
+private:
+    const ArgValue* Find(const char* key) const;
+
+    int m_count;
+    char** m_words;
+    const ArgSpec* m_specs;
+    size_t m_n;
+    std::vector<ArgValue> m_values;
+};
+
+}  // namespace zv

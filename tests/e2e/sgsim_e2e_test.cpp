@@ -1,0 +1,134 @@
+// The shipped x86-64 binary, unmodified, on a simulated machine: its SG_IO
+// requests are answered by zodiviz-sgsim through seccomp user notification
+// in a private mount namespace. Needs root and a native run (qemu-i386 does
+// not carry SG_IO); elsewhere these tests are skipped.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "local_env.h"
+
+namespace zv {
+namespace test {
+namespace {
+
+// The text without terminal control sequences (ESC [ ... letter).
+std::string StripEscapes(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+            size_t j = i + 2;
+            while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
+            i = j;   // the final letter is skipped by the loop
+            continue;
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+class SgsimE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef ZV_SGSIM_PATH
+        GTEST_SKIP() << "zodiviz-sgsim is not built";
+#else
+        if (std::string(ZV_EMULATOR).size() > 0) GTEST_SKIP() << "the emulated build cannot pass SG_IO";
+        if (geteuid() != 0) GTEST_SKIP() << "needs root for a private mount namespace";
+#endif
+    }
+    // Runs the tool with `args` under the supervisor (machine options first)
+    // and the given standard input. Returns the exit status.
+    int Run(const std::string& machine, const std::string& args, const std::string& input, std::string* out) {
+#ifdef ZV_SGSIM_PATH
+        const std::string in = dir_.path() + "/stdin", o = dir_.path() + "/stdout", e = dir_.path() + "/stderr";
+        EXPECT_TRUE(WriteText(in, input));
+        std::string cmd = std::string(ZV_SGSIM_PATH) + " " + machine + " -- " + ZV_TOOL_PATH + " " + args + " <" + in +
+                          " >" + o + " 2>" + e;
+        int st = std::system(cmd.c_str());
+        *out = StripEscapes(ReadFile(o));
+        err_ = ReadFile(e);
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+#else
+        (void)machine;
+        (void)args;
+        (void)input;
+        (void)out;
+        return -1;
+#endif
+    }
+    TempDir dir_;
+    std::string err_;
+};
+
+TEST_F(SgsimE2ETest, InteractiveListAndSelection) {
+    std::string out;
+    EXPECT_EQ(255, Run("", "", "set curctrl=2\nmain\nset curctrl=3\nset -h\nset password=1\nexit\n", &out));
+    EXPECT_TRUE(err_.empty()) << err_;
+    const char* first[] = {"[*] 1   KIV-1880   Raid Controller  PCI\n", "[ ] 2   KIV-1883   Raid Controller  PCI\n",
+                           "[ ] 3   KIV-6320   SAS Adapter      PCI\n"};
+    size_t at = 0;
+    for (const char* line : first) {
+        size_t p = out.find(line, at);
+        ASSERT_NE(std::string::npos, p) << line << out;
+        at = p;
+    }
+    size_t second = out.find("[*] 2   KIV-1883   Raid Controller  PCI\n", at);
+    EXPECT_NE(std::string::npos, second) << out;
+    EXPECT_NE(std::string::npos, out.find("None.       Parameter: <curctrl=xx>\n", second)) << out;
+    EXPECT_NE(std::string::npos, out.find("ErrMsg: ", second)) << out;   // no password on an adapter
+}
+
+TEST_F(SgsimE2ETest, OneShotPicksControllersByNodeOrder) {
+    std::string out;
+    // Controllers on sg3 and sg1, an adapter on sg9: sg1 is controller 1.
+    EXPECT_EQ(0, Run("--raid 3 --sas 9=6300 --raid 1", "curctrl=2 sys info", "", &out));
+    EXPECT_NE(std::string::npos, out.find("Serial Number      : Y000000000001003")) << out;
+    EXPECT_EQ(0, Run("--raid 3 --sas 9=6300 --raid 1", "main", "", &out));
+    EXPECT_NE(std::string::npos, out.find("[ ] 3   KIV-6300   SAS Adapter      PCI\n")) << out;
+    EXPECT_EQ(1, Run("--raid 3 --sas 9=6300 --raid 1", "curctrl=4 sys info", "", &out));
+    EXPECT_NE(std::string::npos, out.find("Invalid Controller#.")) << out;
+}
+
+TEST_F(SgsimE2ETest, SavedReportsAndPassword) {
+    const std::string scn = dir_.path() + "/locked.scn";
+    ASSERT_TRUE(WriteText(scn, "[controller]\nname = locked\nmodel = KIV-1882\npassword = 4862\n"));
+    const std::string machine = "--raid 2 --raid 5=" + scn + " --sas 6";
+    std::string out;
+    EXPECT_EQ(74, Run(machine, "curctrl=2 set password=1111", "", &out));
+    EXPECT_NE(std::string::npos, out.find("GuiErrMsg<0x4A>")) << out;
+    EXPECT_EQ(255, Run(machine, "", "set curctrl=2 password=4862\nexit\n", &out));
+    EXPECT_NE(std::string::npos, out.find("GuiErrMsg<0x00>: Success.")) << out;
+
+    const std::string reports = dir_.path() + "/reports";
+    ASSERT_EQ(0, mkdir(reports.c_str(), 0755));
+    EXPECT_EQ(0, Run(machine, "set savecfg path=" + reports, "", &out));
+    EXPECT_NE(std::string::npos, out.find("Message: Please Wait...")) << out;
+    const std::string one = ReadFile(reports + "/Controller01.txt");
+    EXPECT_EQ(0u, one.find("The System Information\n")) << one;
+    EXPECT_NE(std::string::npos, one.find("Controller Name    : KIV-1880")) << one;
+    EXPECT_NE(std::string::npos, one.find("\r\n\r\nRaidSet Information\n")) << one;
+    EXPECT_TRUE(Exists(reports + "/Controller02.txt"));
+    EXPECT_FALSE(Exists(reports + "/Controller03.txt"));
+}
+
+TEST_F(SgsimE2ETest, BusyNodeIsOpenedOnTheNextAttempt) {
+    std::string out;
+    // Another process holds sg2 for the first exclusive open: the tool
+    // waits its second and goes on.
+    EXPECT_EQ(0, Run("--raid 2 --busy 2=1", "sys info", "", &out));
+    EXPECT_NE(std::string::npos, out.find("Controller Name    : KIV-1880")) << out;
+    EXPECT_NE(std::string::npos, err_.find("refused 1 exclusive open(s) of /dev/sg2")) << err_;
+}
+
+TEST_F(SgsimE2ETest, MachineWithoutControllersSaysNone) {
+    std::string out;
+    EXPECT_EQ(255, Run("--disk 0 --disk 1", "", "", &out));
+    EXPECT_NE(std::string::npos, out.find("None.\nError: Please check the (kivmsr & sg) drivers are installed properly.\n"))
+        << out;
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace zv

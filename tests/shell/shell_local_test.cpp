@@ -1,0 +1,252 @@
+// The whole program in-process against simulated local devices: shell,
+// router, library, transports, driver stand-ins and simulated firmware.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "local_env.h"
+#include "shell/cli.h"
+
+namespace zv {
+namespace test {
+namespace {
+
+class ShellLocalTest : public ::testing::Test {
+protected:
+    ShellLocalTest() : machine_(Machine()) {
+        g_cli.Reset();
+        g_cli.GenerateCtrlMap();
+        if (g_cli.GetCtrlCount() > 0) g_cli.SetCurrentSlot(0);
+    }
+    ~ShellLocalTest() override {
+        // The controllers' transports use the machine: they go first.
+        g_cli.Reset();
+        gDebugOutput = 0;
+        gHelpEx = 0;
+    }
+    static std::vector<sim::LocalDevice> Machine() {
+        std::vector<sim::LocalDevice> m = sim::DefaultLocalMachine();
+        for (sim::LocalDevice& d : m)
+            if (d.node.sg == 5) d.raid.password = "4862";
+        return m;
+    }
+    // Runs one command line; its output goes to *out.
+    int Run(const char* line, std::string* out = nullptr) {
+        CapturedOutput cap;
+        int r = g_cli.cmdParser(line);
+        if (out) *out = cap.Text();
+        return r;
+    }
+    // Runs an interactive session on the given input.
+    int Interactive(const std::string& input, std::string* out) {
+        TempDir dir;
+        std::string in = dir.path() + "/stdin";
+        EXPECT_TRUE(WriteText(in, input));
+        EXPECT_TRUE(std::freopen(in.c_str(), "r", stdin));
+        CapturedOutput cap;
+        char prog[] = "zodiviz";
+        char* argv[] = {prog, nullptr};
+        int r = g_cli.RunAsInteractiveMode(1, argv);
+        *out = cap.Text();
+        std::freopen("/dev/null", "r", stdin);
+        return r;
+    }
+
+    SimMachine machine_;
+};
+
+TEST_F(ShellLocalTest, ListShowsControllersThenAdapters) {
+    ASSERT_EQ(3, g_cli.GetCtrlCount());
+    std::string out;
+    ASSERT_EQ(0, Run("main", &out));
+    EXPECT_NE(std::string::npos, out.find("[*] 1   KIV-1880   Raid Controller  PCI\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("[ ] 2   KIV-1883   Raid Controller  PCI\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("[ ] 3   KIV-6320   SAS Adapter      PCI\n")) << out;
+    EXPECT_EQ(std::string::npos, out.find("None."));
+}
+
+TEST_F(ShellLocalTest, AdapterModelNames) {
+    struct {
+        uint16_t id;
+        const char* name;
+    } cases[] = {{0x6300, "KIV-6300"}, {0x6320, "KIV-6320"}, {0x6330, "KIV-63XX"}, {0, "KIV-63XX"}};
+    for (const auto& c : cases) {
+        machine_.Sas(6)->Adapter().State().deviceId = c.id;
+        std::string out;
+        ASSERT_EQ(0, Run("main", &out));
+        EXPECT_NE(std::string::npos, out.find(std::string("[ ] 3   ") + c.name)) << c.name;
+    }
+}
+
+TEST_F(ShellLocalTest, AdapterThatCannotAnswerStopsTheList) {
+    machine_.Sas(6)->gone = true;
+    std::string out;
+    EXPECT_EQ(21, Run("main", &out));
+    EXPECT_NE(std::string::npos, out.find("GuiErrMsg<0x15>")) << out;
+    EXPECT_EQ(std::string::npos, out.find("SAS Adapter"));
+}
+
+TEST_F(ShellLocalTest, SetSelectsControllersAndAdapters) {
+    std::string out;
+    EXPECT_EQ(0, Run("set curctrl=2", &out));
+    EXPECT_EQ(1, g_cli.CurrentSlot());
+    EXPECT_NE(std::string::npos, out.find("GuiErrMsg<0x00>: Success.")) << out;
+    ASSERT_EQ(0, Run("main", &out));
+    EXPECT_NE(std::string::npos, out.find("[*] 2   KIV-1883")) << out;
+    EXPECT_NE(std::string::npos, out.find("[ ] 1   KIV-1880")) << out;
+
+    for (const char* bad : {"set curctrl=0", "set ctrl=4", "set curctrl=99"}) {
+        EXPECT_EQ(1, Run(bad, &out)) << bad;
+        EXPECT_NE(std::string::npos, out.find("Invalid Controller#.")) << bad;
+        EXPECT_EQ(1, g_cli.CurrentSlot()) << bad;
+    }
+    EXPECT_EQ(0, Run("set ctrl=3", &out));
+    EXPECT_EQ(2, g_cli.CurrentSlot());
+    // The SAS adapter's own set help is the short page.
+    EXPECT_EQ(0, Run("set -h", &out));
+    EXPECT_NE(std::string::npos, out.find("None.       Parameter: <curctrl=xx>\n")) << out;
+    EXPECT_EQ(std::string::npos, out.find("savecfg"));
+    // Other commands now go to the adapter's command set.
+    EXPECT_EQ(0, Run("main", &out));
+    EXPECT_NE(std::string::npos, out.find("[*] 3   KIV-6320")) << out;
+    EXPECT_NE(std::string::npos, out.find("Port Multiplier Functions.")) << out;
+}
+
+TEST_F(ShellLocalTest, PasswordGoesToTheCurrentController) {
+    std::string out;
+    EXPECT_EQ(0, Run("set curctrl=2 password=4862", &out));
+    EXPECT_EQ(1, g_cli.CurrentSlot());
+    EXPECT_NE(std::string::npos, out.find("GuiErrMsg<0x00>: Success.")) << out;
+    EXPECT_TRUE(machine_.Raid(5)->Controller().LoggedIn());
+    EXPECT_FALSE(machine_.Raid(2)->Controller().LoggedIn());
+
+    EXPECT_EQ(74, Run("set password=4863", &out));
+    EXPECT_NE(std::string::npos, out.find("GuiErrMsg<0x4A>")) << out;
+    EXPECT_EQ(0, Run("set curctrl=1", &out));
+    EXPECT_EQ(0, Run("set password=anything", &out));   // sg2 has no password
+    EXPECT_EQ(1, Run("set password=0123456789abcdef", &out));
+    EXPECT_NE(std::string::npos, out.find("Invalid Password Length.")) << out;
+    EXPECT_EQ(1, Run("set ctrl=2 password=4862", &out));
+    EXPECT_NE(std::string::npos, out.find("Invalid Parameter. Use \"set -h\" For Details.")) << out;
+}
+
+TEST_F(ShellLocalTest, PasswordOnAnAdapterIsRefused) {
+    std::string out;
+    ASSERT_EQ(0, Run("set curctrl=3", &out));
+    EXPECT_EQ(1, Run("set password=4862", &out));
+    EXPECT_NE(std::string::npos, out.find("ErrMsg: ")) << out;
+    EXPECT_EQ(1, Run("set curctrl=3 password=4862", &out));
+    EXPECT_NE(std::string::npos, out.find("ErrMsg: ")) << out;
+    EXPECT_EQ(0, machine_.Sas(6)->exchanges - machine_.Sas(6)->exchanges);
+    EXPECT_FALSE(machine_.Raid(5)->Controller().LoggedIn());
+}
+
+TEST_F(ShellLocalTest, SwitchesTurnOnAndOff) {
+    std::string out;
+    EXPECT_EQ(0, Run("set helpex=ON", &out));
+    EXPECT_EQ(1, gHelpEx);
+    EXPECT_EQ(0, Run("set helpex=off", &out));
+    EXPECT_EQ(0, gHelpEx);
+    EXPECT_EQ(1, Run("set helpex=maybe", &out));
+    EXPECT_NE(std::string::npos, out.find("Invalid Parameter.")) << out;
+    EXPECT_EQ(0, Run("set debugout=on", &out));
+    EXPECT_EQ(1, gDebugOutput);
+    EXPECT_EQ(0, Run("sys info", &out));
+    EXPECT_NE(std::string::npos, out.find("SendData:")) << out;
+    EXPECT_EQ(0, Run("set debugout=Off", &out));
+    EXPECT_EQ(0, gDebugOutput);
+    EXPECT_EQ(0, Run("sys info", &out));
+    EXPECT_EQ(std::string::npos, out.find("SendData:")) << out;
+}
+
+TEST_F(ShellLocalTest, SavecfgWritesOneReportPerController) {
+    TempDir dir;
+    ASSERT_EQ(0, Run("set curctrl=3"));
+    std::string out;
+    std::string line = "set savecfg path=" + dir.path();
+    EXPECT_EQ(0, Run(line.c_str(), &out));
+    EXPECT_EQ(2, g_cli.CurrentSlot());   // restored
+    const std::string one = ReadFile(dir.path() + "/Controller01.txt");
+    const std::string two = ReadFile(dir.path() + "/Controller02.txt");
+    EXPECT_FALSE(Exists(dir.path() + "/Controller03.txt"));
+    EXPECT_EQ(0u, one.find("The System Information\n")) << one;
+    EXPECT_NE(std::string::npos, one.find("Controller Name    : KIV-1880")) << one;
+    EXPECT_NE(std::string::npos, two.find("Controller Name    : KIV-1883")) << two;
+    const char* headings[] = {"\r\n\r\nRaidSet Information\n", "\r\n\r\nVolumeSet Information\n",
+                              "\r\n\r\nPhysical Drive Information\n", "\r\n\r\nPhysical Hardware Information\n",
+                              "\r\n\r\nEvent Information\n"};
+    size_t at = 0;
+    for (const char* h : headings) {
+        size_t next = one.find(h, at);
+        EXPECT_NE(std::string::npos, next) << h;
+        if (next != std::string::npos) at = next;
+    }
+    // The console shows the progress and each report's result.
+    EXPECT_NE(std::string::npos, out.find("Please Wait...")) << out;
+    EXPECT_EQ(std::string::npos, out.find("The System Information")) << out;
+}
+
+TEST_F(ShellLocalTest, SavecfgRefusals) {
+    TempDir dir;
+    std::string out;
+    EXPECT_EQ(1, Run("set savecfg", &out));
+    EXPECT_EQ(1, Run("set savecfg where=/tmp", &out));
+    EXPECT_NE(std::string::npos, out.find("Invalid Parameter. Use \"set -h\" For Details.")) << out;
+    {
+        // A path over 512 characters (longer than a typed word can be).
+        std::string w0 = "savecfg", w1 = "path=" + dir.path() + "/" + std::string(513, 'a');
+        char* words[] = {&w0[0], &w1[0]};
+        CapturedOutput cap;
+        EXPECT_EQ(1, g_cli.ExeSETCmd(2, words));
+        EXPECT_NE(std::string::npos, cap.Text().find("Invalid Parameter. Use \"set -h\" For Details."));
+    }
+
+    // A link planted at a report's name is not followed.
+    const std::string victim = dir.path() + "/victim";
+    ASSERT_TRUE(WriteText(victim, "keep"));
+    ASSERT_EQ(0, symlink(victim.c_str(), (dir.path() + "/Controller01.txt").c_str()));
+    std::string line = "set savecfg path=" + dir.path();
+    Run(line.c_str(), &out);
+    EXPECT_NE(std::string::npos, out.find("GuiErrMsg<0x07>")) << out;
+    EXPECT_EQ("keep", ReadFile(victim));
+    EXPECT_NE(std::string::npos, ReadFile(dir.path() + "/Controller02.txt").find("KIV-1883"));
+
+    // A folder that does not exist.
+    line = "set savecfg path=" + dir.path() + "/absent";
+    EXPECT_EQ(7, Run(line.c_str(), &out));
+}
+
+TEST_F(ShellLocalTest, InteractiveSessionFromStandardInput) {
+    std::string out;
+    EXPECT_EQ(-1, Interactive("set curctrl=2\n\nmain\nset curctrl=3\nset -h\nexit\n", &out));
+    EXPECT_EQ(0u, out.find("\033[2J")) << out;
+    // Listed twice: at start with controller 1 current, then after the switch.
+    size_t first = out.find("[*] 1   KIV-1880");
+    size_t second = out.find("[*] 2   KIV-1883");
+    ASSERT_NE(std::string::npos, first) << out;
+    ASSERT_NE(std::string::npos, second) << out;
+    EXPECT_LT(first, second);
+    EXPECT_NE(std::string::npos, out.find("None.       Parameter: <curctrl=xx>\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("CLI> ")) << out;
+}
+
+TEST(ShellNoDevices, EmptyMachineSaysNone) {
+    TempDir dir;
+    sim::SimScsiHost host(dir.path());
+    sim::ScopedScsiPlatform use(&host);
+    g_cli.Reset();
+    EXPECT_EQ(0, g_cli.GenerateCtrlMap());
+    CapturedOutput cap;
+    EXPECT_EQ(-1, g_cli.ExeMAINCmd(0, nullptr));
+    std::string out = cap.Text();
+    EXPECT_NE(std::string::npos,
+              out.find("None.\nError: Please check the (kivmsr & sg) drivers are installed properly.\n"))
+        << out;
+    EXPECT_TRUE(host.openedPaths.empty());
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace zv

@@ -1,0 +1,298 @@
+// EthernetInterface over real UDP sockets on 127.0.0.1 with a peer thread.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "transport/ethernet.h"
+#include "fake_transport.h"
+
+namespace zv {
+namespace {
+
+using test::Bytes;
+using test::ReplyFrame;
+
+// A UDP socket on 127.0.0.1 with an ephemeral port.
+struct UdpSocket {
+    int fd = -1;
+    uint16_t port = 0;
+    UdpSocket() {
+        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+        socklen_t len = sizeof(a);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~UdpSocket() {
+        if (fd >= 0) ::close(fd);
+    }
+    void SendTo(const Bytes& b, const sockaddr_in& to) const {
+        ::sendto(fd, b.data(), b.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    }
+    void SendToPort(const Bytes& b, uint16_t p) const {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(p);
+        SendTo(b, to);
+    }
+};
+
+// Peer thread: hands every datagram to a handler that may answer.
+class Peer {
+public:
+    using Handler = std::function<void(const UdpSocket&, const Bytes&, const sockaddr_in&)>;
+    explicit Peer(Handler h) : handler_(std::move(h)), thread_([this] { Run(); }) {}
+    ~Peer() {
+        stop_ = true;
+        thread_.join();
+    }
+    uint16_t port() const { return sock_.port; }
+    std::vector<Bytes> Received() {
+        std::lock_guard<std::mutex> g(mu_);
+        return received_;
+    }
+
+private:
+    void Run() {
+        while (!stop_) {
+            pollfd p{sock_.fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            uint8_t buf[65536];
+            sockaddr_in from{};
+            socklen_t fl = sizeof(from);
+            ssize_t n = ::recvfrom(sock_.fd, buf, sizeof(buf), 0, reinterpret_cast<sockaddr*>(&from), &fl);
+            if (n < 0) continue;
+            Bytes d(buf, buf + n);
+            {
+                std::lock_guard<std::mutex> g(mu_);
+                received_.push_back(d);
+            }
+            handler_(sock_, d, from);
+        }
+    }
+    UdpSocket sock_;
+    Handler handler_;
+    std::mutex mu_;
+    std::vector<Bytes> received_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+bool IsCode(const Bytes& d, uint8_t code) { return d.size() >= 7 && d[0] == 0x5E && d[5] == code; }
+
+const Bytes kIdentify = [] {
+    Bytes id(44, 0);
+    std::memcpy(id.data(), "Movra RAID Subsystem", 20);
+    return id;
+}();
+
+// Answers the identify probe; other requests go to `more`.
+Peer::Handler Firmware(std::function<void(const UdpSocket&, const Bytes&, const sockaddr_in&)> more = nullptr) {
+    return [more](const UdpSocket& s, const Bytes& d, const sockaddr_in& from) {
+        if (IsCode(d, 0x13)) s.SendTo(ReplyFrame(kIdentify), from);
+        else if (more) more(s, d, from);
+    };
+}
+
+uint16_t LocalPort(int fd) {
+    sockaddr_in a{};
+    socklen_t len = sizeof(a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    return ntohs(a.sin_port);
+}
+
+TEST(Ethernet, ProbeAcceptedWithFrameReply) {
+    Peer peer(Firmware());
+    EthernetInterface eth;
+    EXPECT_EQ(eth.getTimeOut(), 5);
+    EXPECT_EQ(eth.getMTU(), 1400);
+    ASSERT_TRUE(eth.init("127.0.0.1", peer.port()));
+    EXPECT_GE(eth.getSocket(), 0);
+    EXPECT_EQ(eth.getDeviceHandle(), eth.getSocket());
+    auto got = peer.Received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (Bytes{0x5E, 0x01, 0x61, 0x01, 0x00, 0x13, 0x14}));
+    eth.setTimeOut(-1);
+    EXPECT_EQ(eth.getTimeOut(), 5);
+}
+
+TEST(Ethernet, ProbeRefused) {
+    const struct {
+        const char* name;
+        Bytes reply;
+        bool silent;
+    } cases[] = {
+        {"not a frame", {'h', 'e', 'l', 'l', 'o'}, false},
+        {"empty datagram", {}, false},
+        {"silence", {}, true},
+    };
+    for (const auto& c : cases) {
+        Peer peer([&c](const UdpSocket& s, const Bytes&, const sockaddr_in& from) {
+            if (!c.silent) s.SendTo(c.reply, from);
+        });
+        EthernetInterface eth;
+        eth.setTimeOut(1);
+        EXPECT_FALSE(eth.init("127.0.0.1", peer.port())) << c.name;
+    }
+    EthernetInterface eth;
+    EXPECT_FALSE(eth.init("not-an-address", 7890));
+    EXPECT_FALSE(eth.init(nullptr, 7890));
+}
+
+TEST(Ethernet, SysInfoThroughTheLibrary) {
+    sSYSTEM_INFO sys{};
+    sys.maxRaidSets = 9;
+    sys.eventCapacity = 256;
+    const Bytes sysBytes(reinterpret_cast<uint8_t*>(&sys), reinterpret_cast<uint8_t*>(&sys) + sizeof(sys));
+    Peer peer(Firmware([&](const UdpSocket& s, const Bytes& d, const sockaddr_in& from) {
+        if (IsCode(d, CMD_GET_SYSINFO)) s.SendTo(ReplyFrame(sysBytes), from);
+    }));
+    auto* eth = new EthernetInterface;
+    ASSERT_TRUE(eth->init("127.0.0.1", peer.port()));
+    CKivlibEx lib;
+    ASSERT_EQ(lib.KivInitSession(eth), 0u);
+    EXPECT_EQ(lib.CachedSysInfo().maxRaidSets, 9);
+    EXPECT_EQ(lib.TransferUnit(), 1400);
+    EXPECT_EQ(lib.EventStoreSize(), 256u / 16u * 512u);
+}
+
+TEST(Ethernet, ForeignDatagramIgnored) {
+    UdpSocket stranger;
+    std::atomic<uint16_t> clientPort{0};
+    Peer peer(Firmware([&](const UdpSocket& s, const Bytes& d, const sockaddr_in& from) {
+        if (!IsCode(d, CMD_GET_SYSINFO)) return;
+        stranger.SendToPort(test::Letter('O'), clientPort);   // from another port
+        ::usleep(20000);
+        s.SendTo(ReplyFrame({1, 2, 3}), from);
+    }));
+    test::TestLib lib;
+    auto* eth = new EthernetInterface;
+    ASSERT_TRUE(eth->init("127.0.0.1", peer.port()));
+    clientPort = LocalPort(eth->getSocket());
+    lib.Bind(eth);
+    uint8_t reply[16];
+    int32_t len = 0;
+    EXPECT_EQ(lib.KivCmdReadWrite(CMD_GET_SYSINFO, nullptr, 0, reply, sizeof(reply), len), 0u);
+    EXPECT_EQ(Bytes(reply, reply + len), (Bytes{1, 2, 3}));
+}
+
+TEST(Ethernet, StaleDatagramDiscarded) {
+    Peer peer(Firmware([](const UdpSocket& s, const Bytes& d, const sockaddr_in& from) {
+        if (IsCode(d, 0x22)) s.SendTo(test::Letter('O'), from);   // left over, never asked for
+        if (IsCode(d, CMD_GET_SYSINFO)) s.SendTo(ReplyFrame({7, 7}), from);
+    }));
+    auto* eth = new EthernetInterface;
+    ASSERT_TRUE(eth->init("127.0.0.1", peer.port()));
+    // Provoke a reply nobody reads, and wait until it sits on the socket.
+    _IF_CMD_BLOCK b{};
+    uint8_t req[8];
+    uint32_t n = BuildRequestFrame(0x22, "\0", 1, req, sizeof(req));
+    b.writeBuffer = req;
+    b.writeLength = n;
+    ASSERT_EQ(eth->send(&b), static_cast<int32_t>(n));
+    ASSERT_GT(eth->WaitForReply(eth->getSocket(), 2, 0), 0);
+
+    test::TestLib lib;
+    lib.Bind(eth);
+    uint8_t reply[16];
+    int32_t len = 0;
+    EXPECT_EQ(lib.KivCmdReadWrite(CMD_GET_SYSINFO, nullptr, 0, reply, sizeof(reply), len), 0u);
+    EXPECT_EQ(Bytes(reply, reply + len), (Bytes{7, 7}));
+}
+
+TEST(Ethernet, LongRequestSplitIntoDatagrams) {
+    Peer peer(Firmware([](const UdpSocket& s, const Bytes& d, const sockaddr_in& from) {
+        if (d.size() == 200) s.SendTo(test::Letter('A'), from);   // last piece
+    }));
+    auto* eth = new EthernetInterface;
+    ASSERT_TRUE(eth->init("127.0.0.1", peer.port()));
+    test::TestLib lib;
+    lib.Bind(eth);
+    Bytes data(2993);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
+    uint8_t reply[16];
+    int32_t len = 0;
+    ASSERT_EQ(lib.KivCmdReadWrite(82, data.data(), static_cast<uint32_t>(data.size()), reply, sizeof(reply), len), 0u);
+    auto got = peer.Received();
+    ASSERT_EQ(got.size(), 4u);   // probe + three pieces
+    EXPECT_EQ(got[1].size(), 1400u);
+    EXPECT_EQ(got[2].size(), 1400u);
+    EXPECT_EQ(got[3].size(), 200u);
+    Bytes joined;
+    for (int i = 1; i < 4; ++i) joined.insert(joined.end(), got[i].begin(), got[i].end());
+    Bytes want(3000);
+    BuildRequestFrame(82, data.data(), 2993, want.data(), 3000);
+    EXPECT_EQ(joined, want);
+}
+
+TEST(Ethernet, ReplyAssembledFromSeveralDatagrams) {
+    Bytes payload(2500);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i);
+    const Bytes frame = ReplyFrame(payload);
+    Peer peer(Firmware([&](const UdpSocket& s, const Bytes& d, const sockaddr_in& from) {
+        if (!IsCode(d, CMD_GET_SYSINFO)) return;
+        // 3 bytes (length not yet known), then pieces of at most 1400.
+        const size_t cuts[] = {0, 3, 1003, 2003, frame.size()};
+        for (int i = 0; i < 4; ++i) {
+            s.SendTo(Bytes(frame.begin() + cuts[i], frame.begin() + cuts[i + 1]), from);
+            ::usleep(2000);
+        }
+    }));
+    auto* eth = new EthernetInterface;
+    ASSERT_TRUE(eth->init("127.0.0.1", peer.port()));
+    test::TestLib lib;
+    lib.Bind(eth);
+    Bytes reply(4096);
+    int32_t len = 0;
+    ASSERT_EQ(lib.KivCmdReadWrite(CMD_GET_SYSINFO, nullptr, 0, reply.data(), 4096, len), 0u);
+    EXPECT_EQ(Bytes(reply.begin(), reply.begin() + len), payload);
+}
+
+TEST(Ethernet, ExchangeFailures) {
+    Peer peer(Firmware([](const UdpSocket& s, const Bytes& d, const sockaddr_in& from) {
+        if (IsCode(d, 0x40)) s.SendTo({'x', 'y', 'z', 'z', 'y', 'x', 'q'}, from);
+        if (IsCode(d, 0x41)) s.SendTo({0x5E, 0x01, 0x61, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0}, from);
+        // everything else: silence
+    }));
+    auto* eth = new EthernetInterface;
+    ASSERT_TRUE(eth->init("127.0.0.1", peer.port()));
+    eth->setTimeOut(0);   // one 10 ms wait
+    test::TestLib lib;
+    lib.Bind(eth);
+    uint8_t reply[16];
+    int32_t len = 0;
+    EXPECT_EQ(lib.KivCmdReadWrite(CMD_GET_SYSINFO, nullptr, 0, reply, sizeof(reply), len), 20u);
+    EXPECT_EQ(lib.KivCmdReadWrite(CMD_RESET, nullptr, 0, reply, sizeof(reply), len), 20u);
+    eth->setTimeOut(2);
+    // A first piece that cannot start a frame: delivered count, empty reply buffer.
+    EXPECT_EQ(lib.KivCmdReadWrite(0x40, nullptr, 0, reply, sizeof(reply), len), 2u);
+    // An extended frame larger than the staging buffer fails the read.
+    EXPECT_EQ(lib.KivCmdReadWrite(0x41, nullptr, 0, reply, sizeof(reply), len), 5u);
+
+    eth->setTimeOut(0);
+    EXPECT_EQ(eth->ExchangeTimeOutMs(nullptr, 0), 0u);
+    uint8_t fw[16] = {0x5E, 0x01, 0x61, 0, 0, 0x1F};
+    EXPECT_EQ(eth->ExchangeTimeOutMs(fw, sizeof(fw)), 60000u);
+    fw[15] = 64;
+    EXPECT_EQ(eth->ExchangeTimeOutMs(fw, sizeof(fw)), 0u) << "time-out 0 s";
+    eth->setTimeOut(5);
+    EXPECT_EQ(eth->ExchangeTimeOutMs(fw, sizeof(fw)), 5000u);
+    fw[5] = 0x36;
+    EXPECT_EQ(eth->ExchangeTimeOutMs(fw, sizeof(fw)), 0u);
+}
+
+}  // namespace
+}  // namespace zv
