@@ -14,6 +14,10 @@ case "$cfg" in
     bench)  opts=(-DZV_BENCH=ON -DZV_TESTS=OFF -DCMAKE_BUILD_TYPE=Release) ;;
     *) echo "unknown configuration: $cfg" >&2; exit 2 ;;
 esac
+# A compiler cache, where the machine has one, makes rebuilds cheap.
+if command -v ccache >/dev/null 2>&1; then
+    opts+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "build/$cfg" "${opts[@]}" >/dev/null
 if (($#)); then
     cmake --build "build/$cfg" -j"$jobs" --target "$@"

@@ -4,8 +4,18 @@
 #   asan (x86-64 under AddressSanitizer and UndefinedBehaviorSanitizer),
 #   fuzz (a short fixed number of runs of every libFuzzer target).
 # Ends with a pass/fail summary; exits non-zero when anything failed.
+#
+#   scripts/test.sh           the full run (what CI runs)
+#   scripts/test.sh --quick   x86-64 only, for the edit-test loop: no other
+#                             configuration is rebuilt, no fuzzing
 set -uo pipefail
 cd "$(dirname "$0")/.."
+quick=0
+case "${1:-}" in
+    --quick) quick=1 ;;
+    "") ;;
+    *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 bash scripts/deps.sh || { echo "could not install the build dependencies"; exit 1; }
 
 total_pass=0
@@ -46,14 +56,22 @@ run_ctest() {   # CONFIG
 }
 
 mkdir -p build
-for cfg in x86_64 i386 asan; do
+configs=(x86_64 i386 asan)
+((quick)) && configs=(x86_64)
+for cfg in "${configs[@]}"; do
     echo "== $cfg"
     run_ctest "$cfg"
 done
 
-echo "== fuzz (smoke runs)"
-if bash scripts/build.sh fuzz zv_fuzz_all >build-fuzz.log 2>&1; then
-    fp=0; ff=0
+run_fuzz() {
+    echo "== fuzz (smoke runs)"
+    if ! bash scripts/build.sh fuzz zv_fuzz_all >build-fuzz.log 2>&1; then
+        tail -40 build-fuzz.log
+        summary+=("fuzz: BUILD FAILED (see build-fuzz.log)")
+        fail_cfg=1
+        return
+    fi
+    local fp=0 ff=0 f
     for f in build/fuzz/fuzz/fuzz_*; do
         [ -x "$f" ] || continue
         if "$f" -runs="${ZV_FUZZ_RUNS:-20000}" -max_len=4096 >"$f.log" 2>&1; then
@@ -65,11 +83,8 @@ if bash scripts/build.sh fuzz zv_fuzz_all >build-fuzz.log 2>&1; then
     total_pass=$((total_pass + fp)); total_fail=$((total_fail + ff))
     summary+=("fuzz: $fp passed, $ff failed")
     [ $ff -eq 0 ] || fail_cfg=1
-else
-    tail -40 build-fuzz.log
-    summary+=("fuzz: BUILD FAILED (see build-fuzz.log)")
-    fail_cfg=1
-fi
+}
+((quick)) || run_fuzz
 
 echo
 echo "== summary"
