@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "tests/kivlib/kiv_fakes.h"
+#include "fake_transport.h"
 
 namespace zv {
 namespace {

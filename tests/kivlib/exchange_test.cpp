@@ -1,19 +1,19 @@
 // KivCmdReadWrite against a scripted stand-in transport.
 #include <gtest/gtest.h>
 
-#include "tests/kivlib/kiv_fakes.h"
+#include "fake_transport.h"
 
 namespace zv {
 namespace {
 
 using test::Bytes;
 using test::ReplyFrame;
-using test::ScriptedTransport;
+using test::FakeTransport;
 using test::TestLib;
 
 struct Fixture : ::testing::Test {
     TestLib lib;
-    ScriptedTransport* t = new ScriptedTransport;
+    FakeTransport* t = new FakeTransport;
     uint8_t reply[64];
     int32_t len = -1;
     void SetUp() override {
@@ -128,15 +128,15 @@ TEST_F(Exchange, ResendIsBounded) {
     t->Push(test::Letter('A'));
     const uint8_t data[2] = {3, 4};
     EXPECT_EQ(lib.KivCmdReadWrite(34, data, 2, reply, sizeof(reply), len), 0u);
-    ASSERT_EQ(t->seen.size(), 3u);
-    EXPECT_EQ(t->seen[0].request, t->seen[2].request);
+    ASSERT_EQ(t->requests.size(), 3u);
+    EXPECT_EQ(t->requests[0].frame, t->requests[2].frame);
 
     // A transport that always asks for a resend: 1 send + 8 resends, then 63.
-    t->seen.clear();
+    t->requests.clear();
     t->steps.clear();
-    t->fallback = ScriptedTransport::Step{-4, {}};
+    t->fallback = FakeTransport::Step{-4, {}};
     EXPECT_EQ(Run(35), 63u);
-    EXPECT_EQ(t->seen.size(), 9u);
+    EXPECT_EQ(t->requests.size(), 9u);
 }
 
 TEST_F(Exchange, BlockFieldsPerCommand) {
@@ -147,21 +147,21 @@ TEST_F(Exchange, BlockFieldsPerCommand) {
     for (const auto& c : cases) {
         t->Push(test::Letter('A'));
         Run(c.code);
-        EXPECT_EQ(t->seen.back().timeOut, c.timeOut) << unsigned(c.code);
-        EXPECT_EQ(t->seen.back().flags, 0u);
-        EXPECT_EQ(t->seen.back().readLength, kExchangeBufferSize);
+        EXPECT_EQ(t->requests.back().timeOut, c.timeOut) << unsigned(c.code);
+        EXPECT_EQ(t->requests.back().flags, 0u);
+        EXPECT_EQ(t->requests.back().readLength, kExchangeBufferSize);
     }
     lib.Sys().interfaceType = 3;
     t->Push(test::Letter('A'));
     Run(35);
-    EXPECT_EQ(t->seen.back().flags, 0x10u);
+    EXPECT_EQ(t->requests.back().flags, 0x10u);
 }
 
 TEST_F(Exchange, RequestFrameLayout) {
     const uint8_t data[3] = {0x10, 0x20, 0x30};
     t->Push(test::Letter('A'));
     ASSERT_EQ(lib.KivCmdReadWrite(33, data, 3, reply, sizeof(reply), len), 0u);
-    EXPECT_EQ(t->seen.back().request,
+    EXPECT_EQ(t->requests.back().frame,
               (Bytes{0x5E, 0x01, 0x61, 4, 0, 33, 0x10, 0x20, 0x30,
                      static_cast<uint8_t>(4 + 33 + 0x10 + 0x20 + 0x30)}));
 }
@@ -171,12 +171,12 @@ TEST_F(Exchange, EnclosureRestriction) {
     sGUI_RAIDSET set;
     EXPECT_EQ(lib.KivGetRaidSetInfo(0, &set), 72u);
     for (uint8_t code : {32, 33, 34, 25, 27, 31, 54}) EXPECT_EQ(Run(code), 72u) << unsigned(code);
-    EXPECT_TRUE(t->seen.empty()) << "nothing is sent";
+    EXPECT_TRUE(t->requests.empty()) << "nothing is sent";
     for (uint8_t code : {16, 17, 18, 19, 21, 23, 35, 50, 239, 244}) {
         t->Push(test::Letter('A'));
         EXPECT_EQ(Run(code), 0u) << unsigned(code);
     }
-    EXPECT_EQ(t->seen.size(), 10u);
+    EXPECT_EQ(t->requests.size(), 10u);
 }
 
 int g_callbacks = 0;

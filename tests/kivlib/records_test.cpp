@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/kivlib/kiv_fakes.h"
+#include "fake_transport.h"
 
 namespace zv {
 namespace {
@@ -61,7 +61,7 @@ TEST_F(Records, SysInfoCopiesReplyAndCaches) {
     EXPECT_EQ(lib.CachedSysInfo().eventCapacity.get(), 0x01020304u);
 
     // A short reply fills what it has; the rest is zero.
-    auto* t = new test::ScriptedTransport;
+    auto* t = new test::FakeTransport;
     lib.Bind(t);
     Bytes shortReply(160, 0x11);
     t->Push(test::ReplyFrame(shortReply));
@@ -85,7 +85,7 @@ TEST_F(Records, RaidSetRead) {
     ASSERT_EQ(lib.KivGetRaidSetInfo(2, &s), 0u);
     EXPECT_EQ(s.memberCount, 3);
     EXPECT_EQ(s.VolumeIndexAt(1), 6);
-    EXPECT_EQ(fw->requests.back(), (Bytes{0x5E, 0x01, 0x61, 2, 0, 32, 2, 36}));
+    EXPECT_EQ(fw->requests.back().frame, (Bytes{0x5E, 0x01, 0x61, 2, 0, 32, 2, 36}));
     EXPECT_EQ(lib.KivGetRaidSetInfo(1, &s), 18u);
     EXPECT_EQ(s.memberCount, 0);
 }
@@ -143,7 +143,7 @@ TEST_F(Records, DriveReads) {
     EXPECT_EQ(lib.KivGetPhysicalDriveInfo(5, &d), 18u);
     // The enclosure byte is sent as 0 unless the controller is SAS.
     ASSERT_EQ(lib.KivGetPhysicalDriveInfo(3, 4, &d), 0u);
-    EXPECT_EQ(fw->requests.back()[7], 0);
+    EXPECT_EQ(fw->requests.back().frame[7], 0);
 
     fw->sys.interfaceType = 3;
     Sync();
@@ -154,7 +154,7 @@ TEST_F(Records, DriveReads) {
     EXPECT_EQ(d.modelName[0], 0x5A) << "record untouched";
     fw->drives[{2, 4}] = Drive(DS_SATA | DS_FREE);
     ASSERT_EQ(lib.KivGetPhysicalDriveInfo(2, 4, &d), 0u);
-    EXPECT_EQ(Bytes(fw->requests.back().begin() + 6, fw->requests.back().begin() + 8), (Bytes{4, 2}));
+    EXPECT_EQ(Bytes(fw->requests.back().frame.begin() + 6, fw->requests.back().frame.begin() + 8), (Bytes{4, 2}));
     // State with a zero low byte: empty slot.
     fw->drives[{2, 5}] = Drive(DS_SATA);
     EXPECT_EQ(lib.KivGetPhysicalDriveInfo(2, 5, &d), 18u);
@@ -175,7 +175,7 @@ TEST_F(Records, EnclosureProperty) {
     fw->enclosures[2] = e;
     ASSERT_EQ(lib.KivGetEnclosureProperty(2, &p), 0u) << "the count itself addresses the controller";
     EXPECT_EQ(p.SlotCount(), 12);
-    EXPECT_EQ(Bytes(fw->requests.back().begin() + 5, fw->requests.back().end() - 1), (Bytes{27, 2, 0}));
+    EXPECT_EQ(Bytes(fw->requests.back().frame.begin() + 5, fw->requests.back().frame.end() - 1), (Bytes{27, 2, 0}));
 }
 
 TEST_F(Records, RaidSetMapByIndex) {
@@ -208,7 +208,7 @@ TEST_F(Records, RaidSetMapByBitmap) {
     ASSERT_EQ(map->count.get(), 2u);
     EXPECT_EQ(map->entry[1].index.get(), 9u);
     EXPECT_EQ(fw->Count(CMD_GET_RAIDSET), 2u);
-    const Bytes& ext = fw->requests[1];
+    const Bytes& ext = fw->requests[1].frame;
     ASSERT_EQ(ext.size(), 525u + 7u);
     EXPECT_EQ(ext[6], 8);
     EXPECT_EQ(std::string(ext.begin() + 7, ext.begin() + 15), kExtSignature);

@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "tests/kivlib/kiv_fakes.h"
+#include "fake_transport.h"
 
 namespace zv {
 namespace {
 
 using test::Bytes;
 using test::FakeFirmware;
-using test::ScriptedTransport;
+using test::FakeTransport;
 using test::TestLib;
 
 TEST(Session, BindsAndReadsSystemInformation) {
@@ -61,7 +61,7 @@ TEST(Session, EventStoreAndTransferUnitSizes) {
 
 TEST(Session, FailedSystemInformationIsReturnedAndKeepsTransport) {
     CKivlibEx lib;
-    auto* t = new ScriptedTransport;
+    auto* t = new FakeTransport;
     t->Push(test::ReplyFrame(Bytes(44, 0)));   // identify: no enclosure
     t->PushCode(IF_ERR_RECV_TIMEOUT);         // system information
     EXPECT_EQ(lib.KivInitSession(t), 20u);
@@ -98,7 +98,7 @@ TEST(Session, EnclosureRecognition) {
 
 TEST(Session, FailedIdentificationKeepsRestriction) {
     TestLib lib;
-    auto* t = new ScriptedTransport;
+    auto* t = new FakeTransport;
     lib.Bind(t);
     t->PushCode(IF_ERR_RECV_TIMEOUT);
     EXPECT_EQ(lib.IsEnclosure(), 0);
@@ -154,7 +154,7 @@ struct IdentityFixture : ::testing::Test {
     FakeFirmware* fw = new FakeFirmware;
     void SetUp() override { lib.Bind(fw); }
     Bytes LastData() const {
-        const Bytes& r = fw->requests.back();
+        const Bytes& r = fw->requests.back().frame;
         return Bytes(r.begin() + 6, r.end() - 1);
     }
 };
@@ -178,7 +178,7 @@ TEST_F(Identity, GuardedRequestLayouts) {
     ASSERT_EQ(lib.KivSetModel("AB"), 0u);
     Bytes d = LastData();
     ASSERT_EQ(d.size(), 25u);
-    EXPECT_EQ(fw->requests.back()[5], 18);
+    EXPECT_EQ(fw->requests.back().frame[5], 18);
     EXPECT_EQ(d[0], 8);
     EXPECT_EQ(std::string(d.begin() + 1, d.begin() + 9), kIdentSignature);
     EXPECT_EQ(std::string(d.begin() + 9, d.end()), std::string(8, ' ') + "AB      ");
@@ -186,13 +186,13 @@ TEST_F(Identity, GuardedRequestLayouts) {
     ASSERT_EQ(lib.KivSetVendor("Vendor"), 0u);
     d = LastData();
     ASSERT_EQ(d.size(), 57u);
-    EXPECT_EQ(fw->requests.back()[5], 17);
+    EXPECT_EQ(fw->requests.back().frame[5], 17);
     EXPECT_EQ(std::string(d.begin() + 17, d.end()), "Vendor" + std::string(34, ' '));
 
     ASSERT_EQ(lib.KivSetSerial("SN1"), 0u);
     d = LastData();
     ASSERT_EQ(d.size(), 33u);
-    EXPECT_EQ(fw->requests.back()[5], 16);
+    EXPECT_EQ(fw->requests.back().frame[5], 16);
     EXPECT_EQ(d[0], 15);
     EXPECT_EQ(std::string(d.begin() + 1, d.begin() + 16), kSerialSignature);
     EXPECT_EQ(d[16], ' ');
@@ -208,7 +208,7 @@ TEST_F(Identity, Passwords) {
     EXPECT_EQ(lib.KivChkPassword(p15.c_str()), 0u);
     Bytes d = LastData();
     ASSERT_EQ(d.size(), 16u);
-    EXPECT_EQ(fw->requests.back()[5], 20);
+    EXPECT_EQ(fw->requests.back().frame[5], 20);
     EXPECT_EQ(d[0], 15);
     EXPECT_EQ(lib.KivChkPassword(p16.c_str()), 6u);
     EXPECT_EQ(lib.KivChkPassword(nullptr), 6u);
@@ -223,12 +223,12 @@ TEST_F(Identity, Passwords) {
     EXPECT_EQ(LastData(), Bytes(16, 0)) << "empty password: length 0";
     EXPECT_EQ(lib.KivSetPassword("Abc09"), 0u);
     d = LastData();
-    EXPECT_EQ(fw->requests.back()[5], 50);
+    EXPECT_EQ(fw->requests.back().frame[5], 50);
     EXPECT_EQ(Bytes(d.begin(), d.begin() + 7), (Bytes{5, 'A', 'b', 'c', '0', '9', 0}));
 
     EXPECT_EQ(lib.KivLogOut(), 0u);
-    EXPECT_EQ(fw->requests.back().size(), 7u);
-    EXPECT_EQ(fw->requests.back()[5], 21);
+    EXPECT_EQ(fw->requests.back().frame.size(), 7u);
+    EXPECT_EQ(fw->requests.back().frame[5], 21);
 }
 
 }  // namespace

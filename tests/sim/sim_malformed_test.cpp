@@ -8,6 +8,7 @@
 #include "proto/frame.h"
 #include "fake_transport.h"
 #include "sim/firmware.h"
+#include "sim/scenario.h"
 
 namespace zv {
 namespace test {
