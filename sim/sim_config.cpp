@@ -1,101 +1,21 @@
+// Request decoding of the configuration commands: each handler checks the
+// request's length and layout (wrong ones are "G"), turns its bytes into the
+// typed arguments of the configuration model (sim/sim_model.h) and answers
+// the model's status letter. The two request layouts, slot bit maps on
+// interface types 1 and 2 and (enclosure, slot) lists on type 3, meet here.
 #include "sim/sim_config.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <set>
 #include <vector>
 
 #include "kivlib/config_records.h"
-#include "kivlib/hwmon_records.h"
 #include "proto/protocol.h"
 #include "sim/firmware.h"
+#include "sim/sim_model.h"
 
 namespace zv {
 namespace sim {
-
-// ---- clock and events ------------------------------------------------------
-
-namespace {
-
-// Days since 2000-01-01 of a civil date, and back.
-int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468 - 10957;
-}
-
-void CivilFromDays(int64_t z, int* y, unsigned* m, unsigned* d) {
-    z += 719468 + 10957;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    *d = doy - (153 * mp + 2) / 5 + 1;
-    *m = mp < 10 ? mp + 3 : mp - 9;
-    *y = static_cast<int>(static_cast<int64_t>(yoe) + era * 400 + (*m <= 2));
-}
-
-}  // namespace
-
-bool DateToSeconds(int year, int month, int day, int hour, int minute, int second, uint32_t* out) {
-    if (year < 2000 || year > 2031 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
-        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
-        return false;
-    int y;
-    unsigned m, d;
-    const int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-    CivilFromDays(days, &y, &m, &d);
-    if (y != year || static_cast<int>(m) != month || static_cast<int>(d) != day) return false;
-    *out = static_cast<uint32_t>(days * 86400 + hour * 3600 + minute * 60 + second);
-    return true;
-}
-
-uint32_t PackEventTime(uint64_t t) {
-    int y;
-    unsigned m, d;
-    CivilFromDays(static_cast<int64_t>(t / 86400), &y, &m, &d);
-    const uint32_t s = static_cast<uint32_t>(t % 86400);
-    const uint32_t year = static_cast<uint32_t>(y - 2000) & 0x1F;
-    return 0x80000000u | (static_cast<uint32_t>(m) << 27) | (year << 22) | (d << 17) | ((s / 3600) << 12) |
-           (((s / 60) % 60) << 6) | (s % 60);
-}
-
-SimRuntime::SimRuntime() { DateToSeconds(2021, 3, 2, 10, 0, 0, &clockBase); }
-
-void AppendEvent(SimState& st, uint8_t category, uint8_t code, const std::string& name, uint8_t channel,
-                 uint32_t elapsed, uint32_t errors) {
-    SimRuntime& rt = st.runtime;
-    SimEvent e;
-    e.category = category;
-    e.code = code;
-    e.channel = channel;
-    e.time = PackEventTime(static_cast<uint64_t>(rt.clockBase) + rt.ticks * rt.tickSeconds);
-    e.elapsed = elapsed;
-    e.errors = errors;
-    e.name = name.substr(0, 16);
-    st.events.push_back(e);
-    ++rt.eventSerial;
-    // The ring holds eventCapacity entries; older ones are gone.
-    const size_t keep = std::max<size_t>(st.sys.eventCapacity.get(), 16);
-    if (st.events.size() > keep + 256) st.events.erase(st.events.begin(), st.events.end() - static_cast<std::ptrdiff_t>(keep));
-}
-
-// ---- derived state -----------------------------------------------------------
-
-namespace {
-constexpr uint8_t kSetKnown = 0x01, kSetActive = 0x04, kSetPassThrough = 0x80;
-constexpr uint8_t kMissing = 255;
-constexpr uint32_t kTaskBits = VS_INITIALIZING | VS_REBUILDING | VS_MIGRATING | VS_CHECKING;
-}  // namespace
-
-// ---- the model -----------------------------------------------------------------
 
 namespace {
 
@@ -108,1002 +28,221 @@ std::string NameField(const uint8_t* p, size_t width) {
     return s.find_first_not_of(' ') == std::string::npos ? std::string() : s;
 }
 
-std::string Printf(const char* fmt, unsigned a, unsigned b = 0) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, fmt, a, b);
-    return buf;
+// Slots 0..31 of a slot bit map.
+std::vector<DriveAddr> SlotsOf(const ConfigModel& m, uint32_t bitmap) {
+    std::vector<DriveAddr> out;
+    for (unsigned s = 0; s < 32; ++s)
+        if (bitmap & (1u << s)) out.push_back(m.Addr(0, static_cast<uint8_t>(s)));
+    return out;
 }
 
-struct Model {
-    SimState& st;
-    SimRuntime& rt;
+// Name (16), blocks (8) and the byte tail of a volume request: level,
+// stripe, channel, id, lun, tagged, cache, transfer, flags, encryption.
+ConfigModel::VolArgs VolTail(const uint8_t* name, const uint8_t* blocks, const uint8_t* t) {
+    ConfigModel::VolArgs a;
+    a.name = NameField(name, 16);
+    a.blocks = rd64(blocks);
+    a.level = t[0];
+    a.stripe = t[1];
+    a.ch = t[2];
+    a.id = t[3];
+    a.lun = t[4];
+    a.tagged = t[5] ? 1 : 0;
+    a.cache = t[6] ? 1 : 0;
+    a.transfer = t[7];
+    a.flags = t[8];
+    a.enc = t[9];
+    return a;
+}
 
-    explicit Model(SimState& s) : st(s), rt(s.runtime) {}
+// Six bytes of a pass-through request: channel, id, lun, tagged, cache,
+// transfer mode.
+ConfigModel::PassArgs PassTail(const uint8_t* six) {
+    ConfigModel::PassArgs p;
+    p.ch = six[0];
+    p.id = six[1];
+    p.lun = six[2];
+    p.tagged = six[3] ? 1 : 0;
+    p.cache = six[4] ? 1 : 0;
+    p.transfer = six[5];
+    return p;
+}
 
-    bool Sas() const { return st.IsSas(); }
-    DriveAddr Addr(uint8_t enclosure, uint8_t slot) const {
-        DriveAddr a;
-        a.enclosure = Sas() ? enclosure : 0;
-        a.slot = slot;
-        return a;
-    }
-    SimDrive* Drive(const DriveAddr& a) {
-        auto it = st.drives.find(a);
-        return it == st.drives.end() ? nullptr : &it->second;
-    }
-    static bool IsFree(const SimDrive& d) {
-        return (d.state & DS_FREE) && d.raidSet == 255 &&
-               !(d.state & (DS_FAILED | DS_HOTSPARE | DS_PASSTHROUGH | DS_OFFLINE));
-    }
-    std::string DriveName(const DriveAddr& a) const {
-        return Sas() ? Printf("Enc#%u Slot#%02u", a.enclosure + 1u, a.slot + 1u) : Printf("Slot#%02u", a.slot + 1u);
-    }
-    void Event(uint8_t cat, uint8_t code, const std::string& name, uint8_t ch = 0, uint32_t elapsed = 0,
-               uint32_t errors = 0) {
-        AppendEvent(st, cat, code, name, ch, elapsed, errors);
-    }
-    SimRaidSet* Set(uint8_t i) {
-        auto it = st.raidSets.find(i);
-        return it == st.raidSets.end() || it->second.members.empty() ? nullptr : &it->second;
-    }
-    SimVolume* Vol(uint8_t i) {
-        auto it = st.volumes.find(i);
-        return it == st.volumes.end() || it->second.capacity == 0 ? nullptr : &it->second;
-    }
-    static bool IsPart(const SimVolume& v) { return (v.flags & VF_COMPOSITE_PART) && !(v.flags & VF_COMPOSITE); }
-    static bool IsComposite(const SimVolume& v) { return (v.flags & VF_COMPOSITE) != 0; }
-
-    std::vector<uint8_t> VolumesOf(uint8_t set) const {
-        std::vector<uint8_t> out;
-        for (const auto& v : st.volumes)
-            if (v.second.raidSet == set && v.second.capacity) out.push_back(v.first);
-        return out;
-    }
-    int FreeRaidIndex() const {
-        for (unsigned i = 0; i < st.sys.maxRaidSets && i < 256; ++i)
-            if (!st.raidSets.count(static_cast<uint8_t>(i))) return static_cast<int>(i);
-        return -1;
-    }
-    // Free volume indexes, `count` of them, or an empty list.
-    std::vector<uint8_t> FreeVolumeIndexes(unsigned count) const {
-        std::vector<uint8_t> out;
-        for (unsigned i = 0; i < st.sys.maxVolumeSets && i < 256 && out.size() < count; ++i)
-            if (!st.volumes.count(static_cast<uint8_t>(i))) out.push_back(static_cast<uint8_t>(i));
-        if (out.size() < count) out.clear();
-        return out;
-    }
-    unsigned VolumeLimit(const SimRaidSet& rs) const {
-        return ((rs.volumeLimitCode & 0x80) && (rs.volumeLimitCode & 3) == 1) ? 128 : 16;
-    }
-
-    // Space: members are used in units of 512 blocks.
-    uint64_t MemberSize(const SimRaidSet& rs) {
-        if (rs.memberSize) return rs.memberSize;
-        uint64_t size = 0;
-        for (const DriveAddr& a : rs.members) {
-            const SimDrive* d = Drive(a);
-            if (d && (size == 0 || d->capacity < size)) size = d->capacity;
-        }
-        return size;
-    }
-    static double DataDisks(uint8_t level, unsigned members) {
-        switch (level) {
-            case 0: return members;
-            case 1: return members / 2.0;
-            case 2: case 3: return members > 1 ? members - 1.0 : 0.0;
-            case 4: return members > 2 ? members - 2.0 : 0.0;
-            default: return 1.0;
-        }
-    }
-    static bool LevelFits(uint8_t level, unsigned members) {
-        switch (level) {
-            case 0: return members >= 1;
-            case 1: return members >= 2;
-            case 2: case 3: return members >= 3;
-            case 4: return members >= 4;
-            default: return false;
-        }
-    }
-    static uint64_t UsageUnits(uint64_t capacity, uint8_t level, unsigned members) {
-        const double dd = DataDisks(level, members);
-        if (dd <= 0) return UINT64_MAX / 4;
-        const double perMember = static_cast<double>(capacity) / dd;
-        return static_cast<uint64_t>((perMember + 511.0) / 512.0);
-    }
-    uint64_t UsedUnits(uint8_t set, unsigned members, int skipVolume = -1) {
-        uint64_t used = 0;
-        for (const auto& kv : st.volumes) {
-            const SimVolume& v = kv.second;
-            if (v.raidSet != set || !v.capacity || IsComposite(v) || kv.first == skipVolume) continue;
-            used += UsageUnits(v.capacity, v.level, members);
-        }
-        return used;
-    }
-    uint64_t FreeUnits(const SimRaidSet& rs) const {
-        uint64_t best = 0;
-        const size_t n = std::min<size_t>(rs.freeSegments.size(), 8);
-        for (size_t i = 0; i < n; ++i) best = std::max<uint64_t>(best, rs.freeSegments[i]);
-        return best;
-    }
-    void RecomputeFree(uint8_t set) {
-        SimRaidSet* rs = Set(set);
-        if (!rs) return;
-        const uint64_t units = MemberSize(*rs) / 512;
-        const uint64_t used = UsedUnits(set, static_cast<unsigned>(rs->members.size()));
-        const uint64_t free = used >= units ? 0 : units - used;
-        rs->freeSegments.assign(1, static_cast<uint32_t>(std::min<uint64_t>(free, UINT32_MAX)));
-    }
-    // Most blocks a new volume of `level` can take on the set.
-    uint64_t MaxCapacity(const SimRaidSet& rs, uint8_t level) {
-        const double blocks = static_cast<double>(FreeUnits(rs)) * 512.0 *
-                              DataDisks(level, static_cast<unsigned>(rs.members.size()));
-        return blocks <= 0 ? 0 : static_cast<uint64_t>(blocks);
-    }
-
-    bool ChIdLunValid(uint8_t ch, uint8_t id, uint8_t lun) const { return ch <= 2 && id <= 15 && lun <= 7; }
-    bool ChIdLunTaken(uint8_t ch, uint8_t id, uint8_t lun, int except) const {
-        for (const auto& kv : st.volumes) {
-            const SimVolume& v = kv.second;
-            if (kv.first == except || !v.capacity || !v.mapping) continue;
-            if (v.id != id || v.lun != lun) continue;
-            if (v.channel == 2 || ch == 2 || v.channel == ch) return true;
-        }
-        return false;
-    }
-    bool SetNormal(const SimRaidSet& rs, uint8_t set) const {
-        if ((rs.state & (kSetActive | kSetKnown)) != (kSetActive | kSetKnown) || rs.degraded) return false;
-        for (const auto& kv : st.volumes)
-            if (kv.second.raidSet == set && kv.second.capacity && (kv.second.status & ~VS_INITIALIZING)) return false;
+// The drive address and the six bytes of a pass-through create or modify.
+bool PassRequest(const ConfigModel& m, const uint8_t* d, size_t n, DriveAddr* a, ConfigModel::PassArgs* p) {
+    if (m.Sas()) {
+        if (n != 8) return false;
+        *a = m.Addr(d[0], d[1]);
+        *p = PassTail(d + 2);
         return true;
     }
-    bool HasPart(uint8_t set) const {
-        for (const auto& kv : st.volumes)
-            if (kv.second.raidSet == set && kv.second.capacity && IsPart(kv.second)) return true;
-        return false;
+    if (n != 7 && !(n == 8 && d[7] == 0)) return false;
+    *a = m.Addr(0, d[0]);
+    *p = PassTail(d + 1);
+    return true;
+}
+
+bool AllFF(const uint8_t* d) { return d[0] == 255 && d[1] == 255 && d[2] == 255 && d[3] == 255; }
+
+char CreateRaid(ConfigModel& m, const uint8_t* d, size_t n) {
+    std::vector<DriveAddr> members;
+    if (m.Sas()) {
+        if (n < 21 || d[0] == 0 || n != 21u + 2u * d[0]) return 'G';
+        if (d[20] > 1) return 'G';
+        for (unsigned i = 0; i < d[0]; ++i) members.push_back(m.Addr(d[21 + 2 * i], d[22 + 2 * i]));
+        return m.CreateRaid(members, NameField(d + 4, 16), d[20] == 0 ? 0x81 : 0);
     }
-    std::string Serial() {
-        static const char kHex[] = "0123456789ABCDEF";
-        uint32_t n = 0x1000 + static_cast<uint32_t>(rt.ticks) * 131u + static_cast<uint32_t>(st.volumes.size());
-        for (const auto& kv : st.volumes) n += kv.first;
-        std::string s(16, '0');
-        for (int i = 15; i >= 8 && n; --i, n >>= 4) s[static_cast<size_t>(i)] = kHex[n & 15];
-        return s;
+    if (n != 20) return 'G';
+    return m.CreateRaid(SlotsOf(m, rd32(d)), NameField(d + 4, 16), 0);
+}
+
+char ExpandRaid(ConfigModel& m, const uint8_t* d, size_t n) {
+    std::vector<DriveAddr> added;
+    size_t base, triples;
+    if (m.Sas()) {
+        if (n != 1023 || d[1] == 0 || d[1] > 32) return 'G';
+        for (unsigned i = 0; i < d[1]; ++i) added.push_back(m.Addr(d[5 + 2 * i], d[6 + 2 * i]));
+        base = 69;
+        triples = 256;
+    } else {
+        if (n != 57) return 'G';
+        added = SlotsOf(m, rd32(d + 1));
+        base = 5;
+        triples = 17;
     }
-    void StartTask(uint8_t vol, SimVolume& v, uint32_t bit) {
-        v.status |= bit;
-        v.progress = 0;
-        rt.taskStart[vol] = rt.ticks;
+    // One (change, level, stripe) triple per volume index.
+    std::vector<ConfigModel::LevelChange> changes;
+    for (size_t v = 0; v < triples && base + 3 * v + 3 <= n; ++v) {
+        const uint8_t* t = d + base + 3 * v;
+        if (t[0] > 1) return 'G';
+        if (t[0] == 1) changes.push_back(ConfigModel::LevelChange{static_cast<uint8_t>(v), t[1], t[2]});
     }
+    return m.ExpandRaid(d[0], added, changes);
+}
 
-    // ---- RAID sets --------------------------------------------------------------
-
-    char CreateRaid(const uint8_t* d, size_t n) {
-        std::vector<DriveAddr> members;
-        std::string name;
-        uint8_t limit = 0;
-        if (Sas()) {
-            if (n < 21 || d[0] == 0 || n != 21u + 2u * d[0]) return 'G';
-            name = NameField(d + 4, 16);
-            if (d[20] > 1) return 'G';
-            limit = d[20] == 0 ? 0x81 : 0;
-            for (unsigned i = 0; i < d[0]; ++i) members.push_back(Addr(d[21 + 2 * i], d[22 + 2 * i]));
-        } else {
-            if (n != 20) return 'G';
-            const uint32_t bitmap = rd32(d);
-            for (unsigned s = 0; s < 32; ++s)
-                if (bitmap & (1u << s)) members.push_back(Addr(0, static_cast<uint8_t>(s)));
-            name = NameField(d + 4, 16);
-        }
-        if (members.empty() || members.size() > 32) return 'G';
-        std::set<DriveAddr> seen;
-        for (const DriveAddr& a : members) {
-            const SimDrive* drv = Drive(a);
-            if (!drv) return 'F';
-            if (!IsFree(*drv) || !seen.insert(a).second) return 'G';
-        }
-        const int index = FreeRaidIndex();
-        if (index < 0) return 'G';
-        SimRaidSet rs;
-        rs.name = name.empty() ? Printf("Raid Set # %03u", static_cast<unsigned>(index)) : name;
-        rs.members = members;
-        rs.state = kSetActive | kSetKnown;
-        rs.volumeLimitCode = limit;
-        const uint8_t idx = static_cast<uint8_t>(index);
-        st.raidSets[idx] = rs;
-        st.raidSets[idx].memberSize = MemberSize(st.raidSets[idx]);
-        RecomputeFree(idx);
-        st.Derive();
-        Event(EVC_RAIDSET, EV_RS_CREATE, st.raidSets[idx].name);
-        return 'A';
+char CreateSpare(ConfigModel& m, const uint8_t* d, size_t n) {
+    if (m.Sas()) {
+        if (n != 9 || !AllFF(d)) return 'G';
+        if (d[6] > 2) return 'G';
+        return m.CreateSpares({m.Addr(d[4], d[5])}, d[6], rd16(d + 7));
     }
+    if (n != 4 || rd32(d) == 0) return 'G';
+    return m.CreateSpares(SlotsOf(m, rd32(d)), HS_GLOBAL, 0);
+}
 
-    void DeleteVolume(uint8_t vol) {
-        SimVolume* v = Vol(vol);
-        if (!v) return;
-        const std::string name = v->name;
-        st.volumes.erase(vol);
-        rt.taskStart.erase(vol);
-        Event(EVC_VOLUME, EV_VOL_DELETE, name);
+char DeleteSpare(ConfigModel& m, const uint8_t* d, size_t n) {
+    if (m.Sas()) {
+        if (n < 6 || !AllFF(d)) return 'G';
+        return m.DeleteSpares({m.Addr(d[4], d[5])});
     }
+    if (n != 4 || rd32(d) == 0) return 'G';
+    return m.DeleteSpares(SlotsOf(m, rd32(d)));
+}
 
-    char DelRaid(const uint8_t* d, size_t n) {
-        if (n < 1) return 'G';
-        SimRaidSet* rs = Set(d[0]);
-        if (!rs) return 'D';
-        if ((rs->state & kSetPassThrough) || HasPart(d[0])) return 'G';
-        for (uint8_t v : VolumesOf(d[0])) DeleteVolume(v);
-        for (const DriveAddr& a : rs->members) {
-            SimDrive* drv = Drive(a);
-            if (drv && !(drv->state & DS_FAILED)) drv->state = DS_FREE;
-        }
-        const std::string name = rs->name;
-        st.raidSets.erase(d[0]);
-        st.Derive();
-        Event(EVC_RAIDSET, EV_RS_DELETE, name);
-        return 'A';
+char CreateVol(ConfigModel& m, const uint8_t* d, size_t n) {
+    if (n != 41) return 'G';
+    return m.CreateVol(d[0], VolTail(d + 1, d + 17, d + 25));
+}
+
+char CreateComposite(ConfigModel& m, SimState& st, const uint8_t* d, size_t n) {
+    if (n != 43) return 'G';
+    if (!st.sys.compositeVolumes) return 'H';
+    if (d[0] == 0 || d[0] > 8) return 'G';
+    return m.CreateComposite(std::vector<uint8_t>(d + 1, d + 1 + d[0]), VolTail(d + 9, d + 25, d + 33));
+}
+
+char ModifyVol(ConfigModel& m, const uint8_t* d, size_t n) {
+    if (n != 37) return 'G';
+    return m.ModifyVol(d[0], VolTail(d + 1, d + 17, d + 25));
+}
+
+char CreatePass(ConfigModel& m, const uint8_t* d, size_t n) {
+    DriveAddr a;
+    ConfigModel::PassArgs p;
+    if (!PassRequest(m, d, n, &a, &p)) return 'G';
+    return m.CreatePass(a, p);
+}
+
+char ModifyPass(ConfigModel& m, const uint8_t* d, size_t n) {
+    DriveAddr a;
+    ConfigModel::PassArgs p;
+    if (!PassRequest(m, d, n, &a, &p)) return 'G';
+    return m.ModifyPass(a, p);
+}
+
+char DeletePass(ConfigModel& m, const uint8_t* d, size_t n) {
+    if (m.Sas()) {
+        if (n != 2) return 'G';
+        return m.DeletePass(m.Addr(d[0], d[1]));
     }
+    if (n != 1 && !(n == 2 && d[1] == 0)) return 'G';
+    return m.DeletePass(m.Addr(0, d[0]));
+}
 
-    char ActivateRaid(const uint8_t* d, size_t n) {
-        if (n < 1) return 'G';
-        SimRaidSet* rs = Set(d[0]);
-        if (!rs) return 'D';
-        rs->state = static_cast<uint8_t>(rs->state | kSetActive | kSetKnown);
-        return 'A';
+char Identify(ConfigModel& m, const uint8_t* d, size_t n) {
+    if (m.Sas()) {
+        if (n != 4 || d[0] != 0) return 'G';
+        return m.IdentifySas(d[1], d[2], d[3]);
     }
-
-    char OfflineRaid(const uint8_t* d, size_t n) {
-        if (n < 1) return 'G';
-        SimRaidSet* rs = Set(d[0]);
-        if (!rs) return 'D';
-        if (rs->state & kSetPassThrough) return 'G';
-        rs->state = static_cast<uint8_t>(rs->state & ~kSetActive);
-        Event(EVC_OTHER, EV_NEW_OFFLINED, rs->name);
-        return 'A';
-    }
-
-    struct Change {
-        uint8_t volume, level, stripe;
-    };
-
-    char ExpandRaid(const uint8_t* d, size_t n) {
-        std::vector<DriveAddr> added;
-        std::vector<Change> changes;
-        size_t base, triples;
-        if (Sas()) {
-            if (n != 1023 || d[1] == 0 || d[1] > 32) return 'G';
-            for (unsigned i = 0; i < d[1]; ++i) added.push_back(Addr(d[5 + 2 * i], d[6 + 2 * i]));
-            base = 69;
-            triples = 256;
-        } else {
-            if (n != 57) return 'G';
-            const uint32_t bitmap = rd32(d + 1);
-            for (unsigned s = 0; s < 32; ++s)
-                if (bitmap & (1u << s)) added.push_back(Addr(0, static_cast<uint8_t>(s)));
-            base = 5;
-            triples = 17;
-        }
-        for (size_t v = 0; v < triples && base + 3 * v + 3 <= n; ++v) {
-            const uint8_t* t = d + base + 3 * v;
-            if (t[0] > 1) return 'G';
-            if (t[0] == 1) changes.push_back(Change{static_cast<uint8_t>(v), t[1], t[2]});
-        }
-        const uint8_t set = d[0];
-        SimRaidSet* rs = Set(set);
-        if (!rs) return 'D';
-        if (rs->state & kSetPassThrough) return 'G';
-        if (!SetNormal(*rs, set)) return 'B';
-        if (HasPart(set) || added.empty()) return 'G';
-        const uint64_t memberSize = MemberSize(*rs);
-        std::set<DriveAddr> seen(rs->members.begin(), rs->members.end());
-        for (const DriveAddr& a : added) {
-            const SimDrive* drv = Drive(a);
-            if (!drv) return 'F';
-            if (!IsFree(*drv) || !seen.insert(a).second) return 'G';
-            if (drv->capacity < memberSize) return 'K';
-        }
-        const unsigned before = static_cast<unsigned>(rs->members.size());
-        const unsigned after = before + static_cast<unsigned>(added.size());
-        if (after > 32) return 'G';
-        // The new layout of every volume must fit the new members.
-        std::map<uint8_t, Change> byVol;
-        for (const Change& c : changes) {
-            const SimVolume* v = Vol(c.volume);
-            if (!v || v->raidSet != set) return 'E';
-            if (c.level > 4 || (c.level == 4 && !st.sys.raid6Support) || c.stripe > 8) return 'G';
-            if (!LevelFits(c.level, after)) return 'G';
-            byVol[c.volume] = c;
-        }
-        uint64_t used = 0;
-        for (uint8_t vi : VolumesOf(set)) {
-            const SimVolume& v = st.volumes[vi];
-            const uint8_t level = byVol.count(vi) ? byVol[vi].level : v.level;
-            used += UsageUnits(v.capacity, level, after);
-        }
-        if (used > memberSize / 512) return 'K';
-
-        rs->members.insert(rs->members.end(), added.begin(), added.end());
-        const std::vector<uint8_t> vols = VolumesOf(set);
-        rs->priorMemberCount = vols.empty() ? 0 : static_cast<uint8_t>(before);
-        Event(EVC_RAIDSET, EV_RS_EXPAND, rs->name);
-        for (uint8_t vi : vols) {
-            SimVolume& v = st.volumes[vi];
-            if (byVol.count(vi)) {
-                v.level = byVol[vi].level;
-                v.stripeBlocks = 8u << byVol[vi].stripe;
-            }
-            StartTask(vi, v, VS_MIGRATING);
-            Event(EVC_VOLUME, EV_VOL_START_MIGRATE, v.name);
-        }
-        RecomputeFree(set);
-        st.Derive();
-        return 'A';
-    }
-
-    // ---- hot spares ---------------------------------------------------------------
-
-    char MakeSpare(const DriveAddr& a, uint8_t scope, uint16_t raidSet) {
-        SimDrive* drv = Drive(a);
-        if (!drv) return 'F';
-        if (!IsFree(*drv)) return 'G';
-        drv->state = DS_HOTSPARE;
-        drv->hotSpareScope = scope;
-        drv->hotSpareRaidSet = scope == HS_RAIDSET ? raidSet : 0;
-        Event(EVC_OTHER, EV_NEW_HS_CREATE, DriveName(a));
-        return 'A';
-    }
-
-    char CreateSpare(const uint8_t* d, size_t n) {
-        char rc = 'A';
-        if (Sas()) {
-            if (n != 9 || d[0] != 255 || d[1] != 255 || d[2] != 255 || d[3] != 255) return 'G';
-            const uint8_t type = d[6];
-            const uint16_t set = rd16(d + 7);
-            if (type > 2) return 'G';
-            if (type == HS_RAIDSET) {
-                if (set > 255) return 'D';
-                const SimRaidSet* rs = Set(static_cast<uint8_t>(set));
-                if (!rs) return 'D';
-                if (rs->state & kSetPassThrough) return 'G';
-            }
-            rc = MakeSpare(Addr(d[4], d[5]), type, set);
-        } else {
-            if (n != 4) return 'G';
-            const uint32_t bitmap = rd32(d);
-            if (bitmap == 0) return 'G';
-            for (unsigned s = 0; s < 32; ++s) {
-                if (!(bitmap & (1u << s))) continue;
-                const SimDrive* drv = Drive(Addr(0, static_cast<uint8_t>(s)));
-                if (!drv) return 'F';
-                if (!IsFree(*drv)) return 'G';
-            }
-            for (unsigned s = 0; s < 32; ++s)
-                if (bitmap & (1u << s)) MakeSpare(Addr(0, static_cast<uint8_t>(s)), 0, 0);
-        }
-        st.Derive();
-        if (rc == 'A')
-            for (auto& kv : st.raidSets) TryRebuild(kv.first);
-        return rc;
-    }
-
-    char DeleteSpare(const uint8_t* d, size_t n) {
-        std::vector<DriveAddr> drives;
-        if (Sas()) {
-            if (n < 6 || d[0] != 255 || d[1] != 255 || d[2] != 255 || d[3] != 255) return 'G';
-            drives.push_back(Addr(d[4], d[5]));
-        } else {
-            if (n != 4 || rd32(d) == 0) return 'G';
-            for (unsigned s = 0; s < 32; ++s)
-                if (rd32(d) & (1u << s)) drives.push_back(Addr(0, static_cast<uint8_t>(s)));
-        }
-        for (const DriveAddr& a : drives) {
-            const SimDrive* drv = Drive(a);
-            if (!drv) return 'F';
-            if (!(drv->state & DS_HOTSPARE)) return 'G';
-        }
-        for (const DriveAddr& a : drives) {
-            SimDrive* drv = Drive(a);
-            drv->state = DS_FREE;
-            drv->hotSpareScope = 0;
-            drv->hotSpareRaidSet = 0;
-            Event(EVC_OTHER, EV_NEW_HS_DELETE, DriveName(a));
-        }
-        st.Derive();
-        return 'A';
-    }
-
-    // ---- failures and rebuilds ---------------------------------------------------
-
-    static unsigned Tolerance(uint8_t level) { return level == 0 ? 0 : level == 4 ? 2 : level == 5 ? 0 : 1; }
-
-    // A hot spare for the set: dedicated to it, then to a member's
-    // enclosure, then global; big enough for a member.
-    const DriveAddr* FindSpare(uint8_t set, const SimRaidSet& rs, uint64_t memberSize) {
-        const DriveAddr* best = nullptr;
-        int bestRank = 99;
-        for (const auto& kv : st.drives) {
-            const SimDrive& d = kv.second;
-            if (!(d.state & DS_HOTSPARE) || (d.state & DS_FAILED) || d.capacity < memberSize) continue;
-            int rank = 99;
-            if (d.hotSpareScope == HS_RAIDSET && d.hotSpareRaidSet == set) rank = 0;
-            else if (d.hotSpareScope == HS_ENCLOSURE) {
-                for (const DriveAddr& m : rs.members)
-                    if (m.enclosure == kv.first.enclosure) rank = 1;
-            } else if (d.hotSpareScope == HS_GLOBAL) rank = 2;
-            if (rank < bestRank) {
-                bestRank = rank;
-                best = &kv.first;
-            }
-        }
-        return best;
-    }
-
-    // Replaces missing members of a degraded set with hot spares and starts
-    // the rebuild of its volumes.
-    void TryRebuild(uint8_t set) {
-        SimRaidSet* rs = Set(set);
-        if (!rs || !rs->degraded || (rs->state & kSetPassThrough)) return;
-        const std::vector<uint8_t> vols = VolumesOf(set);
-        bool rebuildable = vols.empty();
-        for (uint8_t vi : vols)
-            if ((st.volumes[vi].status & VS_NEED_REBUILD) && !(st.volumes[vi].status & VS_FAILED)) rebuildable = true;
-        if (!rebuildable) return;
-        const uint64_t memberSize = MemberSize(*rs);
-        bool used = false;
-        for (size_t p = 0; p < rs->members.size(); ++p) {
-            if (rs->members[p].slot != kMissing) continue;
-            const DriveAddr* spare = FindSpare(set, *rs, memberSize);
-            if (!spare) break;
-            const DriveAddr a = *spare;
-            SimDrive* drv = Drive(a);
-            drv->state = DS_FREE;   // Derive makes it a member
-            drv->hotSpareScope = 0;
-            drv->hotSpareRaidSet = 0;
-            rs->members[p] = a;
-            used = true;
-            Event(EVC_OTHER, EV_NEW_HS_USED, DriveName(a));
-        }
-        if (!used) return;
-        st.Derive();
-        Event(EVC_RAIDSET, EV_RS_REBUILD, rs->name);
-        bool stillMissing = false;
-        for (const DriveAddr& m : rs->members) stillMissing |= m.slot == kMissing;
-        if (vols.empty() && !stillMissing) rs->degraded = 0;
-        for (uint8_t vi : vols) {
-            SimVolume& v = st.volumes[vi];
-            if (!(v.status & VS_NEED_REBUILD) || (v.status & VS_FAILED)) continue;
-            v.status &= ~VS_NEED_REBUILD;
-            StartTask(vi, v, VS_REBUILDING);
-            Event(EVC_VOLUME, EV_VOL_START_REBUILD, v.name);
-        }
-    }
-
-    char FailDrive(const DriveAddr& a) {
-        SimDrive* drv = Drive(a);
-        if (!drv) return 'F';
-        if (drv->state & DS_FAILED) return 'G';
-        const uint8_t set = drv->raidSet;
-        drv->state = DS_FAILED;
-        drv->hotSpareScope = 0;
-        drv->hotSpareRaidSet = 0;
-        Event(EVC_DEVICE, EV_DEV_FAILED, DriveName(a), a.slot);
-        SimRaidSet* rs = set != 255 ? Set(set) : nullptr;
-        if (!rs) {
-            st.Derive();
-            return 'A';
-        }
-        if (rs->state & kSetPassThrough) {
-            for (uint8_t vi : VolumesOf(set)) st.volumes[vi].status = VS_FAILED;
-            st.Derive();
-            return 'A';
-        }
-        size_t pos = 0;
-        unsigned missing = 0;
-        for (size_t p = 0; p < rs->members.size(); ++p) {
-            if (rs->members[p] == a) {
-                pos = p;
-                rs->members[p].slot = kMissing;
-            }
-            missing += rs->members[p].slot == kMissing;
-        }
-        rs->degraded = 1;
-        Event(EVC_RAIDSET, EV_RS_DEGRADED, rs->name);
-        for (uint8_t vi : VolumesOf(set)) {
-            SimVolume& v = st.volumes[vi];
-            if (v.status & VS_FAILED) continue;
-            if (missing > Tolerance(v.level) || IsComposite(v)) {
-                if (IsComposite(v) && missing <= Tolerance(v.level)) continue;
-                v.status = VS_FAILED;
-                v.progress = 0;
-                rt.taskStart.erase(vi);
-                Event(EVC_VOLUME, EV_VOL_FAILED, v.name);
-                continue;
-            }
-            if (pos < 32) {
-                v.rebuildMembers |= 1u << pos;
-                v.rebuiltMembers &= ~(1u << pos);
-            }
-            if (v.status & VS_REBUILDING) {   // the rebuild starts over
-                v.status &= ~VS_REBUILDING;
-                rt.taskStart.erase(vi);
-            }
-            v.status |= VS_NEED_REBUILD;
-            Event(EVC_VOLUME, EV_VOL_DEGRADED, v.name);
-        }
-        st.Derive();
-        TryRebuild(set);
-        return 'A';
-    }
-
-    // ---- volume sets -----------------------------------------------------------------
-
-    struct VolArgs {
-        std::string name;
-        uint64_t blocks;
-        uint8_t level, stripe, ch, id, lun, tagged, cache, transfer, flags, enc;
-    };
-    static VolArgs ParseVolTail(const uint8_t* name, const uint8_t* blocks, const uint8_t* t) {
-        VolArgs a;
-        a.name = NameField(name, 16);
-        a.blocks = rd64(blocks);
-        a.level = t[0];
-        a.stripe = t[1];
-        a.ch = t[2];
-        a.id = t[3];
-        a.lun = t[4];
-        a.tagged = t[5] ? 1 : 0;
-        a.cache = t[6] ? 1 : 0;
-        a.transfer = t[7];
-        a.flags = t[8];
-        a.enc = t[9];
-        return a;
-    }
-    char CheckVolArgs(const VolArgs& a) const {
-        if (a.level > 4 || (a.level == 4 && !st.sys.raid6Support)) return 'G';
-        if (a.stripe > 8 || a.enc > 4 || a.blocks == 0) return 'G';
-        if (!ChIdLunValid(a.ch, a.id, a.lun) || ChIdLunTaken(a.ch, a.id, a.lun, -1)) return 'G';
-        return 'A';
-    }
-    SimVolume NewVolume(const VolArgs& a, uint8_t set, uint64_t capacity, uint8_t index) {
-        SimVolume v;
-        v.name = a.name.empty() ? Printf("Volume Set # %03u", index) : a.name;
-        v.raidSet = set;
-        v.capacity = capacity;
-        v.stripeBlocks = 8u << a.stripe;
-        v.channel = a.ch;
-        v.id = a.id;
-        v.lun = a.lun;
-        v.tagged = a.tagged;
-        v.cache = a.cache;
-        v.transferMode = a.transfer;
-        v.level = a.level;
-        v.mapping = 1;
-        v.keyType = a.enc;
-        v.flags = a.enc ? static_cast<uint32_t>(VF_ENCRYPTED) : 0u;
-        v.serial = Serial();
-        return v;
-    }
-
-    char CreateVol(const uint8_t* d, size_t n) {
-        if (n != 41) return 'G';
-        VolArgs a = ParseVolTail(d + 1, d + 17, d + 25);
-        const uint8_t set = d[0];
-        SimRaidSet* rs = Set(set);
-        if (!rs) return 'D';
-        if (rs->state & kSetPassThrough) return 'G';
-        if ((rs->state & kSetActive) == 0 || rs->degraded) return 'B';
-        char rc = CheckVolArgs(a);
-        if (rc != 'A') return rc;
-        if (!LevelFits(a.level, static_cast<unsigned>(rs->members.size()))) return 'G';
-        if (VolumesOf(set).size() >= VolumeLimit(*rs)) return 'G';
-        const std::vector<uint8_t> idx = FreeVolumeIndexes(1);
-        if (idx.empty()) return 'G';
-        const uint64_t max = MaxCapacity(*rs, a.level);
-        if (max == 0) return 'K';
-        // A capacity beyond the free space takes all of it.
-        SimVolume v = NewVolume(a, set, std::min(a.blocks, max), idx[0]);
-        st.volumes[idx[0]] = v;
-        RecomputeFree(set);
-        Event(EVC_VOLUME, EV_VOL_CREATE, v.name);
-        StartTask(idx[0], st.volumes[idx[0]], VS_INITIALIZING);
-        Event(EVC_VOLUME, EV_VOL_START_INIT, v.name);
-        return 'A';
-    }
-
-    char CreateComposite(const uint8_t* d, size_t n) {
-        if (n != 43) return 'G';
-        if (!st.sys.compositeVolumes) return 'H';
-        const unsigned count = d[0];
-        if (count == 0 || count > 8) return 'G';
-        VolArgs a = ParseVolTail(d + 9, d + 25, d + 33);
-        if (!(a.flags & 0x02) || a.level < 2) return 'G';
-        char rc = CheckVolArgs(a);
-        if (rc != 'A') return rc;
-        std::vector<uint8_t> sets(d + 1, d + 1 + count);
-        std::set<uint8_t> distinct(sets.begin(), sets.end());
-        if (distinct.size() != sets.size()) return 'G';
-        size_t members = 0;
-        uint64_t maxPart = UINT64_MAX;
-        for (uint8_t s : sets) {
-            SimRaidSet* rs = Set(s);
-            if (!rs) return 'D';
-            if (rs->state & kSetPassThrough) return 'G';
-            if ((rs->state & kSetActive) == 0 || rs->degraded) return 'B';
-            if (members && members != rs->members.size()) return 'G';
-            members = rs->members.size();
-            if (!LevelFits(a.level, static_cast<unsigned>(members))) return 'G';
-            if (VolumesOf(s).size() + (s == sets[0] ? 2 : 1) > VolumeLimit(*rs)) return 'G';
-            maxPart = std::min(maxPart, MaxCapacity(*rs, a.level));
-        }
-        const std::vector<uint8_t> idx = FreeVolumeIndexes(count + 1);
-        if (idx.empty()) return 'G';
-        const uint64_t part = std::min<uint64_t>(a.blocks / count, maxPart);
-        if (part == 0) return 'K';
-
-        SimVolume comp = NewVolume(a, sets[0], part * count, idx[0]);
-        comp.flags |= VF_COMPOSITE;
-        comp.subSetCount = static_cast<uint8_t>(count);
-        comp.memberCount = static_cast<uint8_t>(members);
-        st.volumes[idx[0]] = comp;
-        Event(EVC_VOLUME, EV_VOL_CREATE, comp.name);
-        StartTask(idx[0], st.volumes[idx[0]], VS_INITIALIZING);
-        for (unsigned i = 0; i < count; ++i) {
-            VolArgs pa = a;
-            pa.enc = 0;
-            SimVolume p = NewVolume(pa, sets[i], part, idx[i + 1]);
-            p.name = comp.name;
-            p.flags = VF_COMPOSITE_PART;
-            p.mapping = 0;
-            p.channel = p.id = p.lun = 0;
-            st.volumes[idx[i + 1]] = p;
-            StartTask(idx[i + 1], st.volumes[idx[i + 1]], VS_INITIALIZING);
-            RecomputeFree(sets[i]);
-        }
-        Event(EVC_VOLUME, EV_VOL_START_INIT, comp.name);
-        return 'A';
-    }
-
-    char ModifyVol(const uint8_t* d, size_t n) {
-        if (n != 37) return 'G';
-        const uint8_t vi = d[0];
-        SimVolume* v = Vol(vi);
-        if (!v) return 'E';
-        if (IsPart(*v) || v->level == 5) return 'G';
-        if (v->status != 0) return 'C';
-        const std::string name = NameField(d + 1, 16);
-        const uint64_t blocks = rd64(d + 17);
-        const uint8_t* t = d + 25;
-        const uint8_t level = t[0], stripe = t[1], ch = t[2], id = t[3], lun = t[4];
-        if (level > 4 || (level == 4 && !st.sys.raid6Support) || stripe > 8) return 'G';
-        if (!ChIdLunValid(ch, id, lun) || ChIdLunTaken(ch, id, lun, vi)) return 'G';
-        const bool levelChange = level != v->level;
-        const bool stripeChange = (8u << stripe) != v->stripeBlocks;
-        const bool grow = blocks != 0 && blocks != v->capacity;
-        if (blocks != 0 && blocks < v->capacity) return 'G';
-        if (IsComposite(*v) && (levelChange || stripeChange || grow)) return 'G';
-        SimRaidSet* rs = Set(v->raidSet);
-        if (!rs) return 'D';
-        const unsigned members = static_cast<unsigned>(rs->members.size());
-        if (levelChange && !LevelFits(level, members)) return 'G';
-        if (levelChange || grow) {
-            const uint64_t used = UsedUnits(v->raidSet, members, vi) +
-                                  UsageUnits(grow ? blocks : v->capacity, level, members);
-            if (used > MemberSize(*rs) / 512) return 'K';
-        }
-        if (!name.empty()) v->name = name;
-        if (grow) v->capacity = blocks;
-        v->level = level;
-        v->stripeBlocks = 8u << stripe;
-        v->channel = ch;
-        v->id = id;
-        v->lun = lun;
-        v->tagged = t[5] ? 1 : 0;
-        v->cache = t[6] ? 1 : 0;
-        v->transferMode = t[7];
-        Event(EVC_VOLUME, EV_VOL_MODIFY, v->name);
-        if (levelChange || stripeChange || grow) {
-            StartTask(vi, *v, VS_MIGRATING);
-            Event(EVC_VOLUME, EV_VOL_START_MIGRATE, v->name);
-        }
-        RecomputeFree(v->raidSet);
-        return 'A';
-    }
-
-    char DelVol(const uint8_t* d, size_t n) {
-        if (n < 1) return 'G';
-        SimVolume* v = Vol(d[0]);
-        if (!v) return 'E';
-        if (IsPart(*v)) return 'G';
-        const SimRaidSet* rs = Set(v->raidSet);
-        if (rs && (rs->state & kSetPassThrough)) return 'G';
-        std::set<uint8_t> touched{v->raidSet};
-        if (IsComposite(*v)) {
-            // Its parts go with it.
-            std::vector<uint8_t> parts;
-            for (const auto& kv : st.volumes)
-                if (IsPart(kv.second) && kv.second.name == v->name && kv.second.capacity) parts.push_back(kv.first);
-            for (uint8_t p : parts) {
-                touched.insert(st.volumes[p].raidSet);
-                st.volumes.erase(p);
-                rt.taskStart.erase(p);
-            }
-        }
-        DeleteVolume(d[0]);
-        for (uint8_t s : touched) RecomputeFree(s);
-        return 'A';
-    }
-
-    char StartCheck(const uint8_t* d, size_t n) {
-        if (n < 1) return 'G';
-        SimVolume* v = Vol(d[0]);
-        if (!v) return 'E';
-        if (v->level < 2 || v->level > 4 || IsPart(*v)) return 'G';
-        if (v->status != 0) return 'C';
-        for (const auto& kv : st.volumes)
-            if (kv.second.status & VS_CHECKING) return 'G';   // one check at a time
-        StartTask(d[0], *v, VS_CHECKING);
-        Event(EVC_VOLUME, EV_VOL_START_CHECK, v->name);
-        return 'A';
-    }
-
-    char StopCheck() {
-        bool any = false;
-        for (auto& kv : st.volumes) {
-            SimVolume& v = kv.second;
-            if (!(v.status & VS_CHECKING)) continue;
-            any = true;
-            v.status &= ~VS_CHECKING;
-            v.progress = 0;
-            const uint64_t start = rt.taskStart.count(kv.first) ? rt.taskStart[kv.first] : rt.ticks;
-            rt.taskStart.erase(kv.first);
-            Event(EVC_VOLUME, EV_VOL_STOP_CHECK, v.name, 0,
-                  static_cast<uint32_t>((rt.ticks - start) * rt.tickSeconds * 10));
-        }
-        return any ? 'A' : 'G';
-    }
-
-    char LockVol(const uint8_t* d, size_t n) {
-        if (n < 1) return 'G';
-        SimVolume* v = Vol(d[0]);
-        if (!v) return 'E';
-        if (!(v->flags & VF_ENCRYPTED)) return 'G';
-        v->flags &= ~VF_KEY_LOADED;
-        return 'A';
-    }
-
-    char Schedule(const uint8_t* p, size_t n) {
-        if (n < 4 || p[0] > 10 || p[1] > 9 || p[2] > 1 || p[3] > 1) return 'G';
-        std::memcpy(rt.schedule, p, 4);
-        return 'A';
-    }
-
-    // ---- pass-through disks ---------------------------------------------------------
-
-    // The drive address and the six bytes of a pass-through request.
-    bool ParsePass(const uint8_t* d, size_t n, DriveAddr* a, const uint8_t** six) {
-        if (Sas()) {
-            if (n != 8) return false;
-            *a = Addr(d[0], d[1]);
-            *six = d + 2;
-            return true;
-        }
-        if (n != 7 && !(n == 8 && d[7] == 0)) return false;
-        *a = Addr(0, d[0]);
-        *six = d + 1;
-        return true;
-    }
-    // The pass-through set and volume of a drive; false when it is none.
-    // A failed pass-through disk is still one (so that it can be deleted).
-    bool PassOf(const DriveAddr& a, uint8_t* set, uint8_t* vol) {
-        for (const auto& kv : st.raidSets) {
-            const SimRaidSet& rs = kv.second;
-            if (!(rs.state & kSetPassThrough) || std::find(rs.members.begin(), rs.members.end(), a) == rs.members.end())
-                continue;
-            const std::vector<uint8_t> vols = VolumesOf(kv.first);
-            if (vols.empty()) return false;
-            *set = kv.first;
-            *vol = vols[0];
-            return true;
-        }
-        return false;
-    }
-
-    char CreatePass(const uint8_t* d, size_t n) {
-        DriveAddr a;
-        const uint8_t* six = nullptr;
-        if (!ParsePass(d, n, &a, &six)) return 'G';
-        SimDrive* drv = Drive(a);
-        if (!drv) return 'F';
-        if (!IsFree(*drv)) return 'G';
-        if (!ChIdLunValid(six[0], six[1], six[2]) || ChIdLunTaken(six[0], six[1], six[2], -1)) return 'G';
-        const int set = FreeRaidIndex();
-        const std::vector<uint8_t> vol = FreeVolumeIndexes(1);
-        if (set < 0 || vol.empty()) return 'G';
-        const std::string name = Printf("PassThrough#%02u", a.slot + 1u);
-        SimRaidSet rs;
-        rs.name = name;
-        rs.members.push_back(a);
-        rs.memberSize = drv->capacity;
-        rs.state = kSetPassThrough | kSetActive | kSetKnown;
-        rs.freeSegments.assign(1, 0);
-        st.raidSets[static_cast<uint8_t>(set)] = rs;
-        SimVolume v;
-        v.name = name;
-        v.raidSet = static_cast<uint8_t>(set);
-        v.capacity = drv->capacity;
-        v.level = 5;
-        v.stripeBlocks = 0;
-        v.channel = six[0];
-        v.id = six[1];
-        v.lun = six[2];
-        v.tagged = six[3] ? 1 : 0;
-        v.cache = six[4] ? 1 : 0;
-        v.transferMode = six[5];
-        v.mapping = 1;
-        v.memberCount = 1;
-        v.serial = Serial();
-        st.volumes[vol[0]] = v;
-        st.Derive();
-        Event(EVC_DEVICE, EV_DEV_PT_CREATE, DriveName(a), a.slot);
-        return 'A';
-    }
-
-    char ModifyPass(const uint8_t* d, size_t n) {
-        DriveAddr a;
-        const uint8_t* six = nullptr;
-        if (!ParsePass(d, n, &a, &six)) return 'G';
-        if (!Drive(a)) return 'F';
-        uint8_t set = 0, vi = 0;
-        if (!PassOf(a, &set, &vi)) return 'G';
-        if (!ChIdLunValid(six[0], six[1], six[2]) || ChIdLunTaken(six[0], six[1], six[2], vi)) return 'G';
-        SimVolume& v = st.volumes[vi];
-        v.channel = six[0];
-        v.id = six[1];
-        v.lun = six[2];
-        v.tagged = six[3] ? 1 : 0;
-        v.cache = six[4] ? 1 : 0;
-        v.transferMode = six[5];
-        Event(EVC_DEVICE, EV_DEV_PT_MODIFY, DriveName(a), a.slot);
-        return 'A';
-    }
-
-    char DeletePass(const uint8_t* d, size_t n) {
-        DriveAddr a;
-        if (Sas()) {
-            if (n != 2) return 'G';
-            a = Addr(d[0], d[1]);
-        } else {
-            if (n != 1 && !(n == 2 && d[1] == 0)) return 'G';
-            a = Addr(0, d[0]);
-        }
-        SimDrive* drv = Drive(a);
-        if (!drv) return 'F';
-        uint8_t set = 0, vi = 0;
-        if (!PassOf(a, &set, &vi)) return 'G';
-        st.volumes.erase(vi);
-        rt.taskStart.erase(vi);
-        st.raidSets.erase(set);
-        if (!(drv->state & DS_FAILED)) drv->state = DS_FREE;
-        st.Derive();
-        Event(EVC_DEVICE, EV_DEV_PT_DELETE, DriveName(a), a.slot);
-        return 'A';
-    }
-
-    char Identify(const uint8_t* d, size_t n) {
-        if (Sas()) {
-            if (n != 4 || d[0] != 0 || d[1] > 2) return 'G';
-            if (d[1] == 0 && !Drive(Addr(d[2], d[3]))) return 'F';
-            if (d[1] == 1 && d[2] >= st.enclosures.size()) return 'G';
-            rt.identifyMode = d[1];
-            rt.identifyEnclosure = d[2];
-            rt.identifySlot = d[3];
-            return 'A';
-        }
-        if (n != 5 || d[0] != 0) return 'G';
-        rt.identifyBitmap = rd32(d + 1);
-        return 'A';
-    }
-};
+    if (n != 5 || d[0] != 0) return 'G';
+    return m.IdentifySlots(rd32(d + 1));
+}
 
 }  // namespace
 
-// ---- tasks -----------------------------------------------------------------------
-
-void AdvanceTasks(SimState& st, uint32_t ticks) {
-    SimRuntime& rt = st.runtime;
-    for (uint32_t t = 0; t < ticks; ++t) {
-        ++rt.ticks;
-        Model m(st);
-        std::set<uint8_t> settle;
-        for (auto& kv : st.volumes) {
-            SimVolume& v = kv.second;
-            if (!v.capacity || !(v.status & kTaskBits) || (v.status & VS_FAILED)) continue;
-            // One task runs at a time: rebuild, migration, initialisation, check.
-            uint32_t bit = (v.status & VS_REBUILDING)   ? VS_REBUILDING
-                           : (v.status & VS_MIGRATING)  ? VS_MIGRATING
-                           : (v.status & VS_INITIALIZING) ? VS_INITIALIZING
-                                                         : VS_CHECKING;
-            // Tasks a scenario describes keep their progress; tasks the
-            // firmware started advance.
-            if (!rt.taskStart.count(kv.first)) continue;
-            v.progress += rt.progressStep;
-            if (v.progress < 1000) continue;
-            const uint32_t elapsed =
-                static_cast<uint32_t>((rt.ticks - rt.taskStart[kv.first]) * rt.tickSeconds * 10);
-            v.progress = 0;
-            v.status &= ~bit;
-            rt.taskStart[kv.first] = rt.ticks;
-            const bool part = Model::IsPart(v);
-            uint8_t code = EV_VOL_COMPLETE_INIT;
-            if (bit == VS_REBUILDING) {
-                code = EV_VOL_COMPLETE_REBUILD;
-                v.rebuildMembers = 0;
-                v.rebuiltMembers = 0;
-            } else if (bit == VS_MIGRATING) {
-                code = EV_VOL_COMPLETE_MIGRATE;
-            } else if (bit == VS_CHECKING) {
-                code = EV_VOL_COMPLETE_CHECK;
-            }
-            settle.insert(v.raidSet);
-            if (!(v.status & kTaskBits)) rt.taskStart.erase(kv.first);
-            if (!part) m.Event(EVC_VOLUME, code, v.name, 0, elapsed, 0);
-        }
-        // A set whose rebuilds and migrations are over is whole again.
-        for (uint8_t s : settle) {
-            auto it = st.raidSets.find(s);
-            if (it == st.raidSets.end()) continue;
-            bool rebuilding = false, migrating = false, missing = false;
-            for (const auto& kv : st.volumes) {
-                if (kv.second.raidSet != s || !kv.second.capacity) continue;
-                rebuilding |= (kv.second.status & (VS_REBUILDING | VS_NEED_REBUILD)) != 0;
-                migrating |= (kv.second.status & VS_MIGRATING) != 0;
-            }
-            for (const DriveAddr& a : it->second.members) missing |= a.slot == kMissing;
-            if (!rebuilding && !missing) it->second.degraded = 0;
-            if (!migrating) it->second.priorMemberCount = 0;
-        }
-    }
-}
-
-// ---- handlers ----------------------------------------------------------------------
-
 void InstallConfigHandlers(SimController& c) {
     using C = SimController;
-    auto on = [&c](uint8_t code, char (Model::*fn)(const uint8_t*, size_t)) {
-        c.SetHandler(code, [fn](C& ctl, const uint8_t* d, size_t n) {
-            Model m(ctl.State());
-            return SimReply::Status((m.*fn)(d, n));
+    using Decoder = char (*)(ConfigModel&, const uint8_t*, size_t);
+    auto on = [&c](uint8_t code, Decoder decode) {
+        c.SetHandler(code, [decode](C& ctl, const uint8_t* d, size_t n) {
+            ConfigModel m(ctl.State());
+            return SimReply::Status(decode(m, d, n));
         });
     };
-    on(CMD_CREATE_RAID, &Model::CreateRaid);
-    on(CMD_DEL_RAID, &Model::DelRaid);
-    on(CMD_EXPAND_RAID, &Model::ExpandRaid);
-    on(CMD_ACTIVATE_RAID, &Model::ActivateRaid);
-    on(CMD_OFFLINE_RAID, &Model::OfflineRaid);
-    on(CMD_CREATE_HS, &Model::CreateSpare);
-    on(CMD_DEL_HS, &Model::DeleteSpare);
-    on(CMD_CREATE_VOL, &Model::CreateVol);
-    on(CMD_CREATE_VOL_R5060, &Model::CreateComposite);
-    on(CMD_MODIFY_VOL, &Model::ModifyVol);
-    on(CMD_DEL_VOL, &Model::DelVol);
-    on(CMD_START_CHECK, &Model::StartCheck);
-    on(CMD_LOCK_VOL, &Model::LockVol);
-    on(CMD_CREATE_PT, &Model::CreatePass);
-    on(CMD_MODIFY_PT, &Model::ModifyPass);
-    on(CMD_DEL_PT, &Model::DeletePass);
-    on(CMD_IDENTIFY_DISK, &Model::Identify);
+    // Requests whose data start with one index byte.
+    auto onIndex = [&c](uint8_t code, char (ConfigModel::*op)(uint8_t)) {
+        c.SetHandler(code, [op](C& ctl, const uint8_t* d, size_t n) {
+            if (n < 1) return SimReply::Status('G');
+            ConfigModel m(ctl.State());
+            return SimReply::Status((m.*op)(d[0]));
+        });
+    };
+    on(CMD_CREATE_RAID, &CreateRaid);
+    onIndex(CMD_DEL_RAID, &ConfigModel::DelRaid);
+    on(CMD_EXPAND_RAID, &ExpandRaid);
+    onIndex(CMD_ACTIVATE_RAID, &ConfigModel::ActivateRaid);
+    onIndex(CMD_OFFLINE_RAID, &ConfigModel::OfflineRaid);
+    on(CMD_CREATE_HS, &CreateSpare);
+    on(CMD_DEL_HS, &DeleteSpare);
+    on(CMD_CREATE_VOL, &CreateVol);
+    c.SetHandler(CMD_CREATE_VOL_R5060, [](C& ctl, const uint8_t* d, size_t n) {
+        ConfigModel m(ctl.State());
+        return SimReply::Status(CreateComposite(m, ctl.State(), d, n));
+    });
+    on(CMD_MODIFY_VOL, &ModifyVol);
+    onIndex(CMD_DEL_VOL, &ConfigModel::DelVol);
+    onIndex(CMD_START_CHECK, &ConfigModel::StartCheck);
+    onIndex(CMD_LOCK_VOL, &ConfigModel::LockVol);
+    on(CMD_CREATE_PT, &CreatePass);
+    on(CMD_MODIFY_PT, &ModifyPass);
+    on(CMD_DEL_PT, &DeletePass);
+    on(CMD_IDENTIFY_DISK, &Identify);
     c.SetHandler(CMD_STOP_CHECK, [](C& ctl, const uint8_t*, size_t n) {
         if (n != 0) return SimReply::Status('G');
-        Model m(ctl.State());
+        ConfigModel m(ctl.State());
         return SimReply::Status(m.StopCheck());
     });
     c.SetExtHandler(EXT_FAIL_DISK, [](C& ctl, const uint8_t* p, size_t n) {
         if (n < 2) return SimReply::Status('G');
-        Model m(ctl.State());
+        ConfigModel m(ctl.State());
         return SimReply::Status(m.FailDrive(m.Addr(p[0], p[1])));
     });
     c.SetExtHandler(EXT_SCHEDULE_CHECK, [](C& ctl, const uint8_t* p, size_t n) {
-        Model m(ctl.State());
-        return SimReply::Status(m.Schedule(p, n));
+        if (n < 4) return SimReply::Status('G');
+        uint8_t schedule[4];
+        std::memcpy(schedule, p, 4);
+        ConfigModel m(ctl.State());
+        return SimReply::Status(m.Schedule(schedule));
     });
 }
 

@@ -1,7 +1,8 @@
-// Configuration model of the simulated firmware: RAID sets, hot spares,
+// Configuration requests of the simulated firmware: RAID sets, hot spares,
 // volume sets (composite ones included), consistency checks, pass-through
-// disks, drive identification and failures, the background tasks they start
-// and the events they leave.
+// disks, drive identification and failures. Their request decoding is
+// sim_config.cpp, what they do to the state is the model of sim_model.h, and
+// the calendar and event clock are sim_clock.cpp.
 //
 // Background tasks (initialisation, rebuild, migration, check) advance on a
 // clock of ticks, never on wall time: by default every request is one tick;
