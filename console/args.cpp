@@ -66,10 +66,13 @@ bool GetArgArrayValue(int count, char** words, const char* key, std::vector<int>
     const char* v = FindValue(count, words, key);
     if (!v || !IsDigit(v[0])) return false;
     const char* p = v;
-    auto readNumber = [](const char*& q, long* value) {
+    // Numbers, widths and counters in 64 bits on both builds: a range of
+    // the whole 32-bit span must be measured, and refused, the same way on
+    // i386 as on x86-64.
+    auto readNumber = [](const char*& q, int64_t* value) {
         char* end = nullptr;
         errno = 0;
-        long a = std::strtol(q, &end, 10);
+        long long a = std::strtoll(q, &end, 10);
         if (*q != '0' && a == 0) return false;   // no number here
         if (errno == ERANGE || a > INT32_MAX || a < INT32_MIN) return false;
         *value = a;
@@ -81,17 +84,17 @@ bool GetArgArrayValue(int count, char** words, const char* key, std::vector<int>
             ++p;
             continue;
         }
-        long a = 0;
+        int64_t a = 0;
         if (!readNumber(p, &a)) return false;
         if (*p == '~') {
             ++p;
-            long b = 0;
+            int64_t b = 0;
             if (!readNumber(p, &b)) return false;
             // A list that would grow past a sane bound is refused rather than
             // exhausting memory.
-            if (b >= a && static_cast<unsigned long long>(b - a) + 1 + list.size() > kMaxArrayEntries)
+            if (b >= a && static_cast<uint64_t>(b - a) + 1 + list.size() > kMaxArrayEntries)
                 return false;
-            for (long x = a; x <= b; ++x) list.push_back(static_cast<int>(x));
+            for (int64_t x = a; x <= b; ++x) list.push_back(static_cast<int>(x));
         } else {
             if (list.size() + 1 > kMaxArrayEntries) return false;
             list.push_back(static_cast<int>(a));

@@ -94,15 +94,30 @@ TEST(Args, IntegerLists) {
         {"drv=1~4097", false, {}},       // past the bound
         {"drv=0~2147483647", false, {}}, // would never end
         {"drv=99999999999", false, {}},  // not a 32-bit number
+        // The whole 32-bit span: its width does not fit 32 bits, and must be
+        // refused by the bound on i386 as on x86-64.
+        {"drv=1,-2147483648~2147483647", false, {}},
+        {"drv=0,-2147483648~-2147479554", true, {}},   // 4096 entries down to the lowest number
+        {"drv=2147479552~2147483647", true, {}},     // 4096 entries up to the highest
+        {"drv=2147483647~-2147483648", true, {}},    // backwards: empty
     };
     for (const Case& c : cases) {
         Words w({c.word});
         std::vector<int> list{42};
         bool ok = GetArgArrayValue(w.count(), w.words(), "drv", list);
         EXPECT_EQ(ok, c.ok) << c.word;
-        if (ok && std::string(c.word) == "drv=1~4096") {
+        const std::string word = c.word;
+        if (ok && word == "drv=1~4096") {
             EXPECT_EQ(list.size(), 4096u);
             EXPECT_EQ(list.back(), 4096);
+        } else if (ok && word.find("~-2147479554") != std::string::npos) {
+            ASSERT_EQ(list.size(), 4096u);
+            EXPECT_EQ(list[1], INT32_MIN);
+            EXPECT_EQ(list.back(), INT32_MIN + 4094);
+        } else if (ok && word.find("2147479552~") != std::string::npos) {
+            ASSERT_EQ(list.size(), 4096u);
+            EXPECT_EQ(list.front(), INT32_MAX - 4095);
+            EXPECT_EQ(list.back(), INT32_MAX);   // the loop ends at the highest number
         } else if (ok) {
             EXPECT_EQ(list, c.list) << c.word;
         }
