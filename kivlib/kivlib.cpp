@@ -156,6 +156,10 @@ uint32_t CKivlib::KivCmdReadWrite(uint8_t code, const void* data, uint32_t dataL
 
     int32_t r = 0;
     for (uint32_t attempt = 0;; ++attempt) {
+        // A transport hands back a count without copying anything when the
+        // bytes cannot start a frame: the reply area must not still hold the
+        // previous exchange's frame then.
+        std::memset(rep, 0, kExchangeBufferSize);
         block.writeBuffer = req;
         block.writeLength = frameLen;
         block.readBuffer = rep;

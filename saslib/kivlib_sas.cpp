@@ -64,6 +64,8 @@ uint32_t CKivlibSAS::Exchange(uint8_t code, const void* data, uint32_t dataLen, 
     _IF_CMD_BLOCK block{};
     int32_t r = 0;
     for (uint32_t attempt = 0;; ++attempt) {
+        // Never let an earlier reply pass for this one (see KivCmdReadWrite).
+        std::memset(rep, 0, kExchangeBufferSize);
         block = _IF_CMD_BLOCK{};
         block.timeOut = kSasExchangeTimeOutMs;
         block.flags = 0;

@@ -27,19 +27,20 @@ const KindName kKinds[] = {
     {FaultKind::kDrop, "drop", false},         {FaultKind::kDelay, "delay", true},
     {FaultKind::kDuplicate, "dup", false},     {FaultKind::kBadChecksum, "badsum", false},
     {FaultKind::kTruncate, "truncate", true},  {FaultKind::kOversize, "oversize", false},
-    {FaultKind::kGarbage, "garbage", true},    {FaultKind::kStatus, "status", true},
+    {FaultKind::kGarbage, "garbage", true},    {FaultKind::kNoise, "noise", true},
+    {FaultKind::kStatus, "status", true},
     {FaultKind::kOtherPort, "otherport", false},
 };
 
 }  // namespace
 
-bool ParseFaultSpec(const std::string& spec, FaultRule* out, std::string* err) {
+bool ParseFaultRule(const std::string& text, FaultRule* out, std::string* err) {
     FaultRule r;
     std::vector<std::string> parts;
     size_t start = 0;
     while (true) {
-        size_t comma = spec.find(',', start);
-        parts.push_back(spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
@@ -82,6 +83,10 @@ bool ParseFaultSpec(const std::string& spec, FaultRule* out, std::string* err) {
                 *err = "bad number '" + val + "' for fault '" + key + "'";
                 return false;
             }
+            if (r.kind == FaultKind::kNoise && (r.value == 0 || r.value > 1400)) {
+                *err = "noise takes 1 to 1400 bytes";
+                return false;
+            }
             if ((r.kind == FaultKind::kGarbage && r.value > 65536) ||
                 (r.kind == FaultKind::kDelay && r.value > 600000)) {
                 *err = "value too large for fault '" + key + "'";
@@ -115,13 +120,14 @@ bool ParseFaultSpec(const std::string& spec, FaultRule* out, std::string* err) {
     return true;
 }
 
-std::string FaultSpecText(const FaultRule& rule) {
+std::string FaultRuleText(const FaultRule& rule) {
     std::string s;
     for (const KindName& kn : kKinds)
         if (kn.kind == rule.kind) s = kn.name;
     if (rule.kind == FaultKind::kStatus) s += std::string("=") + rule.letter;
     else if (rule.kind == FaultKind::kDelay || rule.kind == FaultKind::kTruncate ||
-             rule.kind == FaultKind::kGarbage || rule.kind == FaultKind::kOversize)
+             rule.kind == FaultKind::kGarbage || rule.kind == FaultKind::kNoise ||
+             rule.kind == FaultKind::kOversize)
         s += "=" + std::to_string(rule.value);
     if (rule.code >= 0) s += ",code=" + std::to_string(rule.code);
     if (rule.remaining >= 0) s += ",count=" + std::to_string(rule.remaining);
@@ -133,9 +139,9 @@ void FaultSet::Add(const FaultRule& rule) {
     rules_.push_back(rule);
 }
 
-bool FaultSet::Add(const std::string& spec, std::string* err) {
+bool FaultSet::Add(const std::string& text, std::string* err) {
     FaultRule r;
-    if (!ParseFaultSpec(spec, &r, err)) return false;
+    if (!ParseFaultRule(text, &r, err)) return false;
     Add(r);
     return true;
 }
@@ -172,6 +178,7 @@ FaultPlan FaultSet::Match(uint8_t code) {
             plan.oversizeLen = it->value;
             break;
         case FaultKind::kGarbage: plan.garbage += it->value; break;
+        case FaultKind::kNoise: plan.noise = it->value; break;
         case FaultKind::kStatus: plan.status = it->letter; break;
         case FaultKind::kOtherPort: plan.otherPort = true; break;
         }
@@ -183,6 +190,13 @@ FaultPlan FaultSet::Match(uint8_t code) {
 
 std::vector<uint8_t> ApplyFrameFaults(const FaultPlan& plan, std::vector<uint8_t> frame) {
     if (frame.empty()) return frame;
+    if (plan.noise) {
+        // Bytes whose first three are no frame header.
+        std::vector<uint8_t> noise(plan.noise);
+        for (uint32_t i = 0; i < plan.noise; ++i) noise[i] = static_cast<uint8_t>(0x20 + i % 0x5E);
+        noise[0] = 0x00;
+        return noise;
+    }
     if (plan.badChecksum) frame.back() = static_cast<uint8_t>(frame.back() + 1);
     if (plan.oversize && frame.size() >= 6) {
         // Extended-length form: 0xFFFF, then a 24-bit payload length that

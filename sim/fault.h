@@ -15,6 +15,8 @@
 //   oversize[=LEN]    a length field of 0xFFFF claiming a 24-bit payload of
 //                     LEN bytes (default 196609, more than a reader's buffer)
 //   garbage=N         N bytes of trailing garbage after the reply frame
+//   noise=N           N bytes that cannot start a frame instead of the reply
+//                     (the request is still carried out)
 //   status=L          answer status letter L instead (the request is not
 //                     carried out)
 //   otherport         send the reply from a second socket (another port)
@@ -27,19 +29,19 @@
 namespace zv {
 namespace sim {
 
-enum class FaultKind { kDrop, kDelay, kDuplicate, kBadChecksum, kTruncate, kOversize, kGarbage, kStatus, kOtherPort };
+enum class FaultKind { kDrop, kDelay, kDuplicate, kBadChecksum, kTruncate, kOversize, kGarbage, kNoise, kStatus, kOtherPort };
 
 struct FaultRule {
     FaultKind kind = FaultKind::kDrop;
     int code = -1;          // -1: every command code
-    uint32_t value = 0;     // delay ms, truncate length, oversize length, garbage bytes
+    uint32_t value = 0;     // delay ms, truncate length, oversize length, garbage or noise bytes
     char letter = 'O';      // for kStatus
     int remaining = -1;     // -1: unlimited
 };
 
 // Parses the text form; on failure returns false with a message in *err.
-bool ParseFaultSpec(const std::string& spec, FaultRule* out, std::string* err);
-std::string FaultSpecText(const FaultRule& rule);
+bool ParseFaultRule(const std::string& text, FaultRule* out, std::string* err);
+std::string FaultRuleText(const FaultRule& rule);
 
 // What happens to one reply: the union of every rule that applied.
 struct FaultPlan {
@@ -52,6 +54,7 @@ struct FaultPlan {
     bool oversize = false;
     uint32_t oversizeLen = 0;
     uint32_t garbage = 0;
+    uint32_t noise = 0;     // 0: none
     char status = 0;        // 0: none
     bool otherPort = false;
 };
@@ -60,8 +63,8 @@ struct FaultPlan {
 class FaultSet {
 public:
     void Add(const FaultRule& rule);
-    // Adds a rule in text form; false with a message on a bad spec.
-    bool Add(const std::string& spec, std::string* err);
+    // Adds a rule in text form; false with a message on a bad rule.
+    bool Add(const std::string& text, std::string* err);
     void Clear();
     size_t Size() const;
     // The plan for a request with this code; consumes one use of every rule
@@ -74,7 +77,7 @@ private:
 };
 
 // Applies the frame-changing parts of a plan (checksum, oversize, garbage,
-// truncation) to a reply frame.
+// noise, truncation) to a reply frame.
 std::vector<uint8_t> ApplyFrameFaults(const FaultPlan& plan, std::vector<uint8_t> frame);
 
 }  // namespace sim

@@ -624,7 +624,7 @@ private:
         if (key_ != "rule") return Unknown(msg);
         FaultRule r;
         std::string e;
-        if (!ParseFaultSpec(val_, &r, &e)) return Fail(msg, e);
+        if (!ParseFaultRule(val_, &r, &e)) return Fail(msg, e);
         sc_->faults.push_back(r);
         return true;
     }

@@ -18,16 +18,16 @@ namespace sim {
 namespace {
 
 const char kUsage[] =
-    "usage: zodiviz-sim [--port N] [--fault SPEC]... [--ready-file PATH] SCENARIO [SCENARIO...]\n"
+    "usage: zodiviz-sim [--port N] [--fault RULE]... [--ready-file PATH] SCENARIO [SCENARIO...]\n"
     "\n"
     "Serves one simulated controller per scenario file on 127.0.0.1, on consecutive\n"
     "UDP ports starting at N (default 7890). Runs until SIGINT or SIGTERM.\n"
     "\n"
     "  --port N          first UDP port (0: let the system choose each port)\n"
-    "  --fault SPEC      fault rule for every controller, repeatable:\n"
+    "  --fault RULE      fault rule for every controller, repeatable:\n"
     "                    KIND[=VALUE][,code=N][,count=K] with KIND one of\n"
     "                    drop, delay=MS, dup, badsum, truncate=N, oversize[=LEN],\n"
-    "                    garbage=N, status=LETTER, otherport\n"
+    "                    garbage=N, noise=N, status=LETTER, otherport\n"
     "  --ready-file PATH write the first port to PATH once listening\n"
     "  --help            show this text\n";
 
@@ -61,7 +61,7 @@ int Run(int argc, char** argv) {
             if (!value(&v)) return Usage("--fault needs a rule");
             FaultRule r;
             std::string err;
-            if (!ParseFaultSpec(v, &r, &err)) return Usage("bad fault '" + v + "': " + err);
+            if (!ParseFaultRule(v, &r, &err)) return Usage("bad fault '" + v + "': " + err);
             faults.push_back(r);
         } else if (a == "--ready-file") {
             if (!value(&v) || v.empty()) return Usage("--ready-file needs a path");

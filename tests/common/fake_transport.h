@@ -41,12 +41,14 @@ Bytes RecordBytes(const T& rec) {
 //   3. a queued reply for the command code (used once);
 //   4. a fixed reply for the command code (used always);
 //   5. the fallback step.
-// A step is either a negative transport code, returned as is, or the raw
-// bytes to deliver. Requests shorter than a frame fail with IF_ERR_WRITE.
+// A step is either a negative transport code, returned as is, a positive
+// count returned without delivering anything (what a transport does with
+// bytes that cannot start a frame), or the raw bytes to deliver. Requests
+// shorter than a frame fail with IF_ERR_WRITE.
 class FakeTransport : public KivInterface {
 public:
     struct Step {
-        int32_t code = 0;   // negative: returned as is
+        int32_t code = 0;   // non-zero: returned as is, nothing delivered
         Bytes bytes;
     };
     struct Request {
@@ -87,7 +89,7 @@ public:
         requests.push_back(r);
         if (r.frame.size() < 7) return IF_ERR_WRITE;
         Step s = Resolve(r);
-        if (s.code < 0) return s.code;
+        if (s.code != 0) return s.code;
         size_t n = s.bytes.size();
         if (n > b->readLength) {
             if (oversize == Oversize::kZero) return 0;

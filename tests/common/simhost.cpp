@@ -21,9 +21,9 @@ SimHost::~SimHost() {
     if (m_server) m_server->Stop();
 }
 
-bool SimHost::Fault(const std::string& spec) {
+bool SimHost::Fault(const std::string& rule) {
     std::string err;
-    return m_server && m_server->Faults().Add(spec, &err);
+    return m_server && m_server->Faults().Add(rule, &err);
 }
 
 }  // namespace zvtest

@@ -23,7 +23,7 @@ public:
     std::string portArg() const { return "port=" + std::to_string(port()); }
     zv::sim::SimUdpServer& server() { return *m_server; }
     // Adds a fault rule in its text form ("drop,code=35,count=1").
-    bool Fault(const std::string& spec);
+    bool Fault(const std::string& rule);
 
 private:
     std::unique_ptr<zv::sim::SimUdpServer> m_server;

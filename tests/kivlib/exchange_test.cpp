@@ -109,6 +109,28 @@ TEST_F(Exchange, ShortDamagedAndOversizedReplies) {
     EXPECT_EQ(reply[0], 0xCC);
 }
 
+TEST_F(Exchange, ReplyThatStartsNoFrameNeverPassesForThePreviousOne) {
+    // A good reply first, so that the reply area holds a valid frame.
+    t->Push(ReplyFrame(Bytes(40, 'N')));
+    ASSERT_EQ(Run(35), 0u);
+    ASSERT_EQ(len, 40);
+    // Then a transport that received bytes which could not start a frame: it
+    // reports their count and copies nothing.
+    for (int32_t count : {6, 46, 1400}) {
+        std::memset(reply, 0xCC, sizeof(reply));
+        t->PushCode(count);
+        EXPECT_EQ(Run(CMD_GET_RAIDSET), 2u) << count;
+        EXPECT_EQ(len, 0) << count;
+        EXPECT_EQ(reply[0], 0xCC) << count;
+        // The same for a command without reply data: no "Success" either.
+        t->PushCode(count);
+        EXPECT_EQ(Run(CMD_STOP_CHECK), 2u) << count;
+    }
+    // A reset is the exception it always was: its damaged answer is taken.
+    t->PushCode(46);
+    EXPECT_EQ(Run(CMD_RESET), 0u);
+}
+
 TEST_F(Exchange, TransportCodes) {
     const struct {
         int32_t code;

@@ -204,7 +204,7 @@ public:
         Step s = steps.front();
         steps.pop_front();
         b->status = s.status;
-        if (s.code < 0) return s.code;
+        if (s.code != 0) return s.code;   // a positive count delivers nothing
         std::memcpy(b->readBuffer, s.bytes.data(), s.bytes.size());
         return static_cast<int32_t>(s.bytes.size());
     }
@@ -231,6 +231,20 @@ TEST_F(SasLibTest, StatusLetterLeavesTheRecordAlone) {
     int32_t len = -5;
     EXPECT_EQ(0u, lib_.SASCmdReadWrite(0xF0, "\x02", 1, buf, sizeof buf, len));
     EXPECT_EQ(1, len);   // the status frame's own length
+}
+
+TEST_F(SasLibTest, ReplyThatStartsNoFrameNeverPassesForThePreviousOne) {
+    // Adapter information first: its reply is a valid frame of 104 bytes.
+    Bytes payload(104, 0x5A);
+    t_->steps.push_back({0, Reply(payload), 0});
+    _Adapter_Info info;
+    ASSERT_EQ(0u, lib_.SASGetHBAInfo(&info));
+    // Then bytes that could not start a frame: counted, nothing copied.
+    t_->steps.push_back({200, {}, 0});
+    _Adapter_Config cfg;
+    std::memset(&cfg, 0xEE, sizeof cfg);
+    EXPECT_EQ(2u, lib_.SASGetHBAConfig(&cfg));
+    for (size_t i = 0; i < sizeof cfg; ++i) ASSERT_EQ(0xEE, reinterpret_cast<uint8_t*>(&cfg)[i]) << i;
 }
 
 TEST_F(SasLibTest, LongRepliesAreCutToTheRecord) {

@@ -170,3 +170,28 @@ TEST(EthernetShell, InjectedFaultsEndInTheirResultCodes) {
         EXPECT_EQ(after.first, 0) << "after " << c.fault;
     }
 }
+
+TEST(EthernetShell, ReplyThatStartsNoFrameIsNeverTheEarlierReply) {
+    SimHost h("sata");
+    ASSERT_TRUE(h.ok()) << h.error();
+    CCLI cli;
+    ASSERT_EQ(Parse(cli, Attach(h)).first, 0);
+    cli.RaidSet().at(0)->KivGetInterface()->setTimeOut(1);
+    const std::string invalid = "GuiErrMsg<0x02>: Invalid Data Returned From Media.\n";
+    // The system information was read last; its frame must not be taken for
+    // a RAID set, nor for the answer to a stop-check.
+    ASSERT_EQ(Parse(cli, "sys info").first, 0);
+    ASSERT_TRUE(h.Fault("noise=300,code=32,count=1"));
+    auto rsf = Parse(cli, "rsf info");
+    EXPECT_EQ(rsf.first, 2);
+    EXPECT_NE(rsf.second.find(invalid), std::string::npos) << rsf.second;
+    EXPECT_EQ(rsf.second.find("Success"), std::string::npos) << rsf.second;
+
+    ASSERT_EQ(Parse(cli, "sys info").first, 0);
+    ASSERT_TRUE(h.Fault("noise=300,code=100,count=1"));
+    auto stop = Parse(cli, "vsf stopcheck");
+    EXPECT_EQ(stop.first, 2);
+    EXPECT_EQ(stop.second, invalid);
+    // The controller answers normally again.
+    EXPECT_EQ(Parse(cli, "rsf info").first, 0);
+}

@@ -35,9 +35,9 @@ protected:
         ASSERT_NE(server_->Port(), 0);
         ASSERT_TRUE(client_.Ok());
     }
-    void AddFault(const std::string& spec) {
+    void AddFault(const std::string& rule) {
         std::string err;
-        ASSERT_TRUE(server_->Faults().Add(spec, &err)) << err;
+        ASSERT_TRUE(server_->Faults().Add(rule, &err)) << err;
     }
     uint16_t Port() const { return server_->Port(); }
 
@@ -148,7 +148,7 @@ TEST_F(UdpServerTest, DuplicateFaultSendsTheReplyTwice) {
 
 TEST_F(UdpServerTest, FrameFaults) {
     struct Case {
-        const char* spec;
+        const char* rule;
         void (*check)(const std::vector<uint8_t>& datagram);
     };
     const Case cases[] = {
@@ -177,10 +177,16 @@ TEST_F(UdpServerTest, FrameFaults) {
          }},
         {"status=B,count=1",
          [](const std::vector<uint8_t>& d) { EXPECT_EQ(StatusOf(d), 'B'); }},
+        {"noise=9,count=1",
+         [](const std::vector<uint8_t>& d) {
+             ASSERT_EQ(d.size(), 9u);
+             std::vector<uint8_t> copy = d;
+             EXPECT_LT(get_frame_length(copy.data(), static_cast<uint32_t>(copy.size())), -1);
+         }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        AddFault(c.spec);
+        SCOPED_TRACE(c.rule);
+        AddFault(c.rule);
         ASSERT_TRUE(client_.Send(Port(), Request(CMD_GET_SYSINFO)));
         std::vector<uint8_t> d;
         ASSERT_TRUE(client_.Recv(&d));
@@ -246,23 +252,23 @@ TEST(UdpServer, TwoServersCannotShareAPort) {
     EXPECT_NE(err.find("bind 127.0.0.1"), std::string::npos) << err;
 }
 
-struct SpecCase {
-    const char* spec;
+struct RuleCase {
+    const char* rule;
     bool ok;
 };
 // Shown in test names and failures instead of the struct's bytes.
-void PrintTo(const SpecCase& c, std::ostream* os) { *os << '"' << c.spec << '"'; }
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << '"' << c.rule << '"'; }
 
-class FaultSpecTest : public ::testing::TestWithParam<SpecCase> {};
+class FaultRuleTest : public ::testing::TestWithParam<RuleCase> {};
 
-TEST_P(FaultSpecTest, Parses) {
+TEST_P(FaultRuleTest, Parses) {
     sim::FaultRule r;
     std::string err;
-    EXPECT_EQ(sim::ParseFaultSpec(GetParam().spec, &r, &err), GetParam().ok) << err;
+    EXPECT_EQ(sim::ParseFaultRule(GetParam().rule, &r, &err), GetParam().ok) << err;
     if (GetParam().ok) {
         // The text form reads back to the same rule.
         sim::FaultRule again;
-        ASSERT_TRUE(sim::ParseFaultSpec(sim::FaultSpecText(r), &again, &err)) << err;
+        ASSERT_TRUE(sim::ParseFaultRule(sim::FaultRuleText(r), &again, &err)) << err;
         EXPECT_EQ(again.kind, r.kind);
         EXPECT_EQ(again.code, r.code);
         EXPECT_EQ(again.value, r.value);
@@ -271,18 +277,20 @@ TEST_P(FaultSpecTest, Parses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FaultSpecTest,
-                         ::testing::Values(SpecCase{"drop", true}, SpecCase{"delay=10,code=35,count=2", true},
-                                           SpecCase{"dup,count=1", true}, SpecCase{"badsum,code=0", true},
-                                           SpecCase{"truncate=0", true}, SpecCase{"oversize", true},
-                                           SpecCase{"oversize=300000", true}, SpecCase{"garbage=3", true},
-                                           SpecCase{"status=T", true}, SpecCase{"otherport,code=255", true},
-                                           SpecCase{"", false}, SpecCase{"delay", false},
-                                           SpecCase{"delay=x", false}, SpecCase{"drop=1", false},
-                                           SpecCase{"status=Z", false}, SpecCase{"status=AB", false},
-                                           SpecCase{"drop,code=256", false}, SpecCase{"drop,count=0", false},
-                                           SpecCase{"drop,colour=1", false}, SpecCase{"garbage=100000", false},
-                                           SpecCase{"oversize=16777216", false}, SpecCase{"drop,", false}));
+INSTANTIATE_TEST_SUITE_P(Table, FaultRuleTest,
+                         ::testing::Values(RuleCase{"drop", true}, RuleCase{"delay=10,code=35,count=2", true},
+                                           RuleCase{"dup,count=1", true}, RuleCase{"badsum,code=0", true},
+                                           RuleCase{"truncate=0", true}, RuleCase{"oversize", true},
+                                           RuleCase{"oversize=300000", true}, RuleCase{"garbage=3", true},
+                                           RuleCase{"status=T", true}, RuleCase{"otherport,code=255", true},
+                                           RuleCase{"", false}, RuleCase{"delay", false},
+                                           RuleCase{"delay=x", false}, RuleCase{"drop=1", false},
+                                           RuleCase{"status=Z", false}, RuleCase{"status=AB", false},
+                                           RuleCase{"drop,code=256", false}, RuleCase{"drop,count=0", false},
+                                           RuleCase{"drop,colour=1", false}, RuleCase{"garbage=100000", false},
+                                           RuleCase{"oversize=16777216", false}, RuleCase{"drop,", false},
+                                           RuleCase{"noise=6,code=32", true}, RuleCase{"noise=0", false},
+                                           RuleCase{"noise=1401", false}, RuleCase{"noise", false}));
 
 }  // namespace
 }  // namespace zv
