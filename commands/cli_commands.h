@@ -2,6 +2,7 @@
 // the same time the protocol library bound to that controller.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "kivlib/kivlib_ex.h"
 #include "console/command_map.h"
@@ -38,9 +39,9 @@ public:
     int Exe_Raid_Offline_Cmd(int count, char** words);
     int Exe_Raid_Info_Cmd(int count, char** words);
     int Display_Rsf_CMD_Help(int count, char** words);
-    // One RAID set as a list row (detailed 0) or as the detail block; the
-    // result of the last volume-set read (0 when none failed).
-    int ShowRaidSetInfo(int position, const sGUI_RAIDSET* set, int detailed);
+    // The volume sets of a RAID set, in its order (its state text needs
+    // them); the result of the first read that failed, else 0.
+    uint32_t ReadRaidSetVolumes(const sGUI_RAIDSET& set, std::vector<sGUI_VOLUMESET>* volumes);
 
     // vsf
     int Exe_Vol_Create_Cmd(int count, char** words);
@@ -52,9 +53,6 @@ public:
     int Exe_Vol_Create_R5060_Cmd(int count, char** words);
     int Exe_Vol_ScheduleVolumeCheck_Cmd(int count, char** words);
     int Display_Vsf_CMD_Help(int count, char** words);
-    // One volume set as a list row (detailed 0) or as the detail block; the
-    // result of its RAID-set read.
-    int ShowVolumeSetInfo(int position, const sGUI_VOLUMESET* vol, int detailed);
 
     // disk
     int Exe_Disk_Create_Cmd(int count, char** words);

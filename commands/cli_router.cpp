@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "commands/cli_commands.h"
+#include "commands/raid_args.h"
 
 namespace zv {
 
@@ -11,47 +12,48 @@ using C = CKivlibCLI;
 #define NB &C::Exe_NotBuilt_Cmd
 
 // Entries marked NB are routed to the shared handler until their command
-// set is built; the comment names the handler each one becomes.
+// set is built; the comment names the handler each one becomes. The third
+// member of an entry is the table of the keys its handler reads.
 const SubCommand<C> kRsf[] = {
-    {"create", &C::Exe_Raid_Create_Cmd},
-    {"delete", &C::Exe_Raid_Del_Cmd},
-    {"expand", &C::Exe_Raid_Expand_Cmd},
-    {"activate", &C::Exe_Raid_Activate_Cmd},
-    {"createhs", &C::Exe_Raid_Create_HotSpare_Cmd},
-    {"deletehs", &C::Exe_Raid_Delete_HotSpare_Cmd},
-    {"offline", &C::Exe_Raid_Offline_Cmd},
-    {"info", &C::Exe_Raid_Info_Cmd},
+    {"create", &C::Exe_Raid_Create_Cmd, kRsfCreateArgs},
+    {"delete", &C::Exe_Raid_Del_Cmd, kRsfRaidArgs},
+    {"expand", &C::Exe_Raid_Expand_Cmd, kRsfExpandArgs},
+    {"activate", &C::Exe_Raid_Activate_Cmd, kRsfRaidArgs},
+    {"createhs", &C::Exe_Raid_Create_HotSpare_Cmd, kRsfCreateHsArgs},
+    {"deletehs", &C::Exe_Raid_Delete_HotSpare_Cmd, kRsfDeleteHsArgs},
+    {"offline", &C::Exe_Raid_Offline_Cmd, kRsfRaidArgs},
+    {"info", &C::Exe_Raid_Info_Cmd, kRsfInfoArgs},
     {"-help", &C::Display_Rsf_CMD_Help},
     {"?", &C::Display_Rsf_CMD_Help},
     {nullptr, nullptr},
 };
 
 const SubCommand<C> kVsf[] = {
-    {"create", &C::Exe_Vol_Create_Cmd},
-    {"delete", &C::Exe_Vol_Del_Cmd},
-    {"modify", &C::Exe_Vol_Modify_Cmd},
-    {"check", &C::Exe_Vol_Start_Check_Cmd},
+    {"create", &C::Exe_Vol_Create_Cmd, kVsfCreateArgs},
+    {"delete", &C::Exe_Vol_Del_Cmd, kVsfVolArgs},
+    {"modify", &C::Exe_Vol_Modify_Cmd, kVsfModifyArgs},
+    {"check", &C::Exe_Vol_Start_Check_Cmd, kVsfVolArgs},
     {"stopcheck", &C::Exe_Vol_Stop_Check_Cmd},
-    {"info", &C::Exe_Vol_Info_Cmd},
-    {"create5060", &C::Exe_Vol_Create_R5060_Cmd},
+    {"info", &C::Exe_Vol_Info_Cmd, kVsfInfoArgs},
+    {"create5060", &C::Exe_Vol_Create_R5060_Cmd, kVsfCreate5060Args},
     {"genkey", NB},          // Exe_Vol_GenerateKeyFile_Cmd
     {"genkey2", NB},         // Exe_Vol_GenerateKeyFile2_Cmd
     {"lock", NB},            // Exe_Vol_MakeAESKeyInvalid_Cmd
     {"unlock", NB},          // Exe_Vol_MakeAESKeyValid_Cmd
     {"dlkey", NB},           // Exe_Vol_DownloadKeyFile_Cmd
-    {"scheck", &C::Exe_Vol_ScheduleVolumeCheck_Cmd},
+    {"scheck", &C::Exe_Vol_ScheduleVolumeCheck_Cmd, kVsfScheduleArgs},
     {"-help", &C::Display_Vsf_CMD_Help},
     {"?", &C::Display_Vsf_CMD_Help},
     {nullptr, nullptr},
 };
 
 const SubCommand<C> kDisk[] = {
-    {"create", &C::Exe_Disk_Create_Cmd},
-    {"delete", &C::Exe_Disk_Del_Cmd},
-    {"modify", &C::Exe_Disk_Modify_Cmd},
-    {"fail", &C::Exe_Disk_Fail_Cmd},
-    {"info", &C::Exe_Disk_Info_Cmd},
-    {"identify", &C::Exe_Disk_Identify_Cmd},
+    {"create", &C::Exe_Disk_Create_Cmd, kDiskCreateArgs},
+    {"delete", &C::Exe_Disk_Del_Cmd, kDiskDrvArgs},
+    {"modify", &C::Exe_Disk_Modify_Cmd, kDiskModifyArgs},
+    {"fail", &C::Exe_Disk_Fail_Cmd, kDiskDrvArgs},
+    {"info", &C::Exe_Disk_Info_Cmd, kDiskInfoArgs},
+    {"identify", &C::Exe_Disk_Identify_Cmd, kDiskIdentifyArgs},
     {"smart", NB},           // Exe_Disk_Smart_Cmd
     {"dctest", NB},          // Exe_Disk_Dctest_Cmd
     {"sttest", NB},          // Exe_Disk_Sttest_Cmd

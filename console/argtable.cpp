@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "console/args.h"
 #include "console/output.h"
@@ -72,6 +73,17 @@ ArgState Parse(int count, char** words, const ArgSpec& spec, ArgValue* out) {
             if (spec.max != kArgNoMax && std::strlen(v) > static_cast<size_t>(spec.max)) return ArgState::Bad;
             out->text = v;
             break;
+        case ArgKind::Choice: {
+            int64_t index = -1;
+            for (int64_t k = 0; spec.choices && spec.choices[k]; ++k)
+                if (strcasecmp(v, spec.choices[k]) == 0) {
+                    index = k;
+                    break;
+                }
+            if (index < 0) return ArgState::Bad;
+            out->i = index;
+            break;
+        }
         case ArgKind::List: {
             std::string key = spec.key;
             if (!GetArgArrayValue(count, words, key.c_str(), out->list)) return ArgState::Bad;
@@ -121,6 +133,23 @@ ArgState ArgReader::Read(const char* key) {
     for (size_t i = 0; i < m_n; ++i)
         if (std::strcmp(m_specs[i].key, key) == 0) return ReadArg(m_count, m_words, m_specs[i], &m_values[i]);
     return ArgState::Absent;
+}
+
+ArgState ArgReader::Peek(const char* key) {
+    for (size_t i = 0; i < m_n; ++i)
+        if (std::strcmp(m_specs[i].key, key) == 0) return PeekArg(m_count, m_words, m_specs[i], &m_values[i]);
+    return ArgState::Absent;
+}
+
+ArgState ArgReader::State(const char* key) const {
+    const ArgValue* v = Find(key);
+    return v ? v->state : ArgState::Absent;
+}
+
+const ArgSpec* ArgTable::Find(const char* key) const {
+    for (size_t i = 0; i < count; ++i)
+        if (std::strcmp(specs[i].key, key) == 0) return &specs[i];
+    return nullptr;
 }
 
 const ArgValue* ArgReader::Find(const char* key) const {

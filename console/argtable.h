@@ -32,6 +32,9 @@ enum class ArgKind : uint8_t {
     // An integer list with ranges, "1~3,5"; min/max (when set) bound every
     // entry.
     List,
+    // One word of the spec's `choices` (any case); the value is its index
+    // (Int). {"N", "Y"} reads "y" as 1.
+    Choice,
 };
 
 constexpr int64_t kArgNoMin = INT64_MIN;
@@ -47,7 +50,24 @@ struct ArgSpec {
     const char* refusal = nullptr;
     // The error line when the key is absent; null makes the key optional.
     const char* missing = nullptr;
+    // Choice: the accepted words, ended by a null entry.
+    const char* const* choices = nullptr;
 };
+
+// The key table of one handler, as its command-map entry points at it (the
+// completion and the help generators list the keys from there).
+struct ArgTable {
+    const ArgSpec* specs = nullptr;
+    size_t count = 0;
+    constexpr ArgTable() = default;
+    template <size_t N>
+    constexpr ArgTable(const ArgSpec (&table)[N]) : specs(table), count(N) {}
+    const ArgSpec* Find(const char* key) const;
+};
+
+// Words of the common choices.
+inline constexpr const char* kNoYesWords[] = {"N", "Y", nullptr};
+inline constexpr const char* kOffOnWords[] = {"off", "on", nullptr};
 
 struct ArgValue {
     ArgState state = ArgState::Absent;
@@ -70,14 +90,19 @@ public:
     template <size_t N>
     ArgReader(int count, char** words, const ArgSpec (&specs)[N]) : ArgReader(count, words, specs, N) {}
     ArgReader(int count, char** words, const ArgSpec* specs, size_t n);
+    ArgReader(int count, char** words, const ArgTable& table) : ArgReader(count, words, table.specs, table.count) {}
 
     // Reads every key in table order; false after the first refusal, which
     // is printed.
     bool ReadAll();
     // Reads one key of the table (at the point where the handler checks it).
     ArgState Read(const char* key);
+    // Reads one key without printing anything: for keys whose bad value the
+    // handler reports later, or not at all.
+    ArgState Peek(const char* key);
 
     bool Has(const char* key) const;   // read and present
+    ArgState State(const char* key) const;
     int64_t Int(const char* key, int64_t fallback = 0) const;
     double Number(const char* key, double fallback = 0) const;
     const std::string& Text(const char* key) const;

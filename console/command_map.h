@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "console/args.h"
+#include "console/argtable.h"
+#include "console/help.h"
 #include "console/output.h"
 
 namespace zv {
@@ -12,6 +14,7 @@ template <class T>
 struct SubCommand {
     const char* name;              // null ends the list
     int (T::*handler)(int count, char** words);
+    ArgTable args = {};            // the keys the handler reads
 };
 
 template <class T>
@@ -89,24 +92,6 @@ template <class T>
 int CallHandler(T* obj, int (T::*handler)(int, char**), int count, char** words) {
     if (count >= 2) return (obj->*handler)(count - 2, words + 2);
     return (obj->*handler)(-1, nullptr);
-}
-
-// The main help page of a command set: one line per command word.
-struct HelpLine {
-    const char* word;
-    const char* description;
-};
-template <size_t N>
-void PrintMainHelpPage(const HelpLine (&lines)[N]) {
-    static const char kRule58[] = "==========================================================";
-    Output("\n");
-    Output("CMD     Description\n");
-    Output("%s\n", kRule58);
-    for (const HelpLine& l : lines) Output("%-8s%s\n", l.word, l.description);
-    Output("exit\tExit CLI.\n");
-    Output("%s\n", kRule58);
-    Output("Command Format: <CMD> [Sub-Command] [Parameters].\n");
-    Output("Note: Use <CMD> -h or -help to get details.\n");
 }
 
 }  // namespace zv
