@@ -73,6 +73,12 @@ public:
     void SetHandler(uint8_t code, Handler h) { handlers_[code] = std::move(h); }
     void SetExtHandler(uint8_t function, Handler h) { extHandlers_[function] = std::move(h); }
     bool HasHandler(uint8_t code) const { return handlers_.count(code) != 0; }
+    // The handler installed for a code (empty when none), so that a test can
+    // wrap it.
+    Handler GetHandler(uint8_t code) const {
+        auto it = handlers_.find(code);
+        return it == handlers_.end() ? Handler() : it->second;
+    }
 
     SimState& State() { return state_; }
     const SimState& State() const { return state_; }

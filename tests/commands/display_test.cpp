@@ -368,4 +368,26 @@ TEST_F(Sas, DiskDetailBySasLayoutAndByEnclosureAddress) {
     }
 }
 
+// An enclosure whose slot names cannot be read shows none: not the names of
+// the enclosure listed before it.
+TEST_F(Sas, EnclosureWithoutSlotNamesShowsNone) {
+    {
+        auto ctrl = sim.server().Controller();   // holds the controller until the block ends
+        zv::sim::SimController::Handler normal = ctrl->GetHandler(zv::CMD_HWMON);
+        ASSERT_TRUE(static_cast<bool>(normal));
+        ctrl->SetHandler(zv::CMD_HWMON, [normal](zv::sim::SimController& c, const uint8_t* data, size_t len) {
+            // Descriptor requests are (enclosure, 1, kind); enclosure 1 fails.
+            if (len >= 3 && data[0] == 1 && data[1] == 1) return zv::sim::SimReply::Status('E');
+            return normal(c, data, len);
+        });
+    }
+    CliRun r = sim.Run("disk info");
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_NE(r.out.find("  8  01  Slot 8  N.A. "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  9  02          SimDisk SS10000S                10000.8GB  Raid Set # 000\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("  9  02  Slot 1"), std::string::npos) << r.out;
+}
+
 }  // namespace
