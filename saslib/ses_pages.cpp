@@ -71,11 +71,14 @@ uint32_t SesParseConfiguration(const uint8_t* page, uint32_t len, uint32_t* gene
 bool SesDecodeEnclosureProperty(const uint8_t* page, uint32_t len, const _TYPE_DESC_HDR* headers, uint32_t n,
                                 sGUI_ENC_PROPERTY* prop) {
     if (!page || !prop) return false;
+    // The enclosure descriptor at byte 8: logical identifier (bytes 4..11),
+    // vendor (12..19), product (20..35), revision (36..39).
     const uint32_t bytes = SesPageBytes(page, len);
-    if (bytes < 40) return false;
-    std::memcpy(prop->vendor, page + 12, sizeof prop->vendor);
-    std::memcpy(prop->product, page + 20, sizeof prop->product);
-    std::memcpy(prop->revision, page + 36, sizeof prop->revision);
+    const uint8_t* d = page + kPageHeader;
+    if (bytes < kPageHeader + 40) return false;
+    std::memcpy(prop->vendor, d + 12, sizeof prop->vendor);
+    std::memcpy(prop->product, d + 20, sizeof prop->product);
+    std::memcpy(prop->revision, d + 36, sizeof prop->revision);
     for (uint32_t i = 0; i < n; ++i) {
         int kind = KindOfType(headers[i].type);
         if (kind >= 0) prop->sensorCount[kind] = headers[i].count;

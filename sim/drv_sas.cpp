@@ -78,12 +78,27 @@ std::vector<uint8_t> SimSasAdapter::HandleFrame(const uint8_t* frame, size_t len
     if (!frame || len < kFrameOverhead) return {};
     if (frame[0] != kFrameHeader0 || frame[1] != kFrameHeader1 || frame[2] != kFrameHeader2) return {};
     uint32_t n = rd16(frame + 3);
-    if (n == 0xFFFF || len < n + kFrameOverhead) return {};
-    if (!KivCkFrameValid(frame, static_cast<uint32_t>(len))) return SimReply::Status('L').Frame();
-    if (n < 2) return SimReply::Status('G').Frame();
+    if (n == 0xFFFF) return {};
     const uint8_t code = frame[5];
     const uint8_t* data = frame + 6;
-    const size_t dataLen = n - 1;
+    size_t dataLen = n - 1;
+    const bool pass = code == kSasCmdScsiPass || code == kSasCmdAtaPass;
+    if (pass && len >= kSasDataSize && len < n + kFrameOverhead) {
+        dataLen = len - 6;   // cut to one driver message, checksum and all
+    } else {
+        if (len < n + kFrameOverhead) return {};
+        if (!KivCkFrameValid(frame, static_cast<uint32_t>(len))) return SimReply::Status('L').Frame();
+        if (n < 2) return SimReply::Status('G').Frame();
+    }
+    char status = 0;
+    switch (SasMachineFault(topology_, code, data, dataLen, &status)) {
+        case 1: return {};
+        case 2: return SimReply::Status(status).Frame();
+        default: break;
+    }
+    bool handled = false;
+    std::vector<uint8_t> reply = SasMachineRequest(topology_, code, data, dataLen, &handled);
+    if (handled) return reply;
     if (code == kSasCmdFlash) return HandleFlash(data, dataLen);
     if (code != kSasCmdAdapter) return SimReply::Status('H').Frame();
     switch (data[0]) {

@@ -21,6 +21,7 @@
 #include "proto/sas_protocol.h"
 #include "saslib/sas_records.h"
 #include "sim/drv_device.h"
+#include "sim/sas_machine.h"
 
 namespace zv {
 namespace sim {
@@ -57,12 +58,14 @@ public:
     // bytes sum to 0. Size 0 leaves an adapter that reports no flash.
     void ResetFlash(uint32_t size);
     std::vector<uint8_t>& Flash() { return flash_; }
+    SimSasTopology& Topology() { return topology_; }
 
 private:
     std::vector<uint8_t> HandleFlash(const uint8_t* data, size_t len);
 
     SimSasAdapterState state_;
     std::vector<uint8_t> flash_;
+    SimSasTopology topology_;
 };
 
 class SimSasDriver : public SimScsiDevice {

@@ -25,6 +25,7 @@
 #include "sim/drv_raid.h"
 #include "sim/drv_sas.h"
 #include "sim/drv_seccomp.h"
+#include "sim/sas_scenario.h"
 #include "sim/scenario.h"
 
 namespace zv {
@@ -32,16 +33,20 @@ namespace sim {
 namespace {
 
 const char kUsage[] =
-    "usage: zodiviz-sgsim [--raid N[=SCENARIO]]... [--sas N[=DEVICEID]]... [--disk N]... [--busy N=K]...\n"
+    "usage: zodiviz-sgsim [--raid N[=SCENARIO]]... [--sas N[=DEVICEID]]... [--sas-scenario N=FILE]...\n"
+    "                     [--disk N]... [--busy N=K]...\n"
     "                     -- PROGRAM [ARGS...]\n"
     "\n"
     "Runs PROGRAM on a simulated machine: each option puts a device behind /dev/sgN\n"
     "(one SCSI host per device, in the order given). Without device options the\n"
     "machine has disks on sg0, sg1, sg3 and sg4, RAID controllers on sg2 and sg5\n"
-    "and a SAS adapter on sg6. Needs root (private mount namespace).\n"
+    "and a SAS adapter on sg6 with a port multiplier, an expander, an enclosure\n"
+    "and disks behind it. Needs root (private mount namespace).\n"
     "\n"
     "  --raid N[=SCENARIO]  a RAID controller (scenario file of zodiviz-sim)\n"
     "  --sas N[=DEVICEID]   a SAS adapter (PCI device id in hex, default 6320)\n"
+    "  --sas-scenario N=FILE  a SAS adapter and the devices behind it (a SAS\n"
+    "                       scenario file, sim/scenarios/README.md)\n"
     "  --disk N             a disk\n"
     "  --busy N=K           the first K exclusive opens of /dev/sgN fail (EBUSY), as\n"
     "                       when another process holds the node\n"
@@ -70,6 +75,7 @@ bool ParseNumber(const std::string& s, int base, long lo, long hi, long* out) {
 struct Options {
     std::vector<LocalDevice> machine;
     std::vector<uint16_t> sasIds;   // per machine entry (kSas only)
+    std::map<size_t, SasScenario> sasScenarios;   // machine entry -> adapter and topology
     std::vector<char*> program;
     std::map<std::string, int> busy;   // node path -> refused exclusive opens
 };
@@ -114,6 +120,13 @@ int Parse(int argc, char** argv, Options* o) {
             if (!extra.empty() && !ParseNumber(extra, 16, 0, 0xFFFF, &id)) return Usage("bad device id '" + extra + "'");
             o->machine.push_back(SasNode(host, static_cast<int>(sg)));
             o->sasIds.push_back(static_cast<uint16_t>(id));
+        } else if (a == "--sas-scenario") {
+            SasScenario sc;
+            std::string err;
+            if (!LoadSasScenarioFile(extra, &sc, &err)) return Usage(err);
+            o->sasScenarios[o->machine.size()] = sc;
+            o->machine.push_back(SasNode(host, static_cast<int>(sg)));
+            o->sasIds.push_back(sc.adapter.deviceId);
         } else if (a == "--disk") {
             o->machine.push_back(DiskNode(host, 0, static_cast<int>(sg)));
             o->sasIds.push_back(0);
@@ -127,6 +140,11 @@ int Parse(int argc, char** argv, Options* o) {
     if (o->machine.empty()) {
         o->machine = DefaultLocalMachine();
         o->sasIds.assign(o->machine.size(), kSasDevice6320);
+        SasScenario sc;
+        std::string err;
+        if (!ParseSasScenario(DefaultSasScenarioText(), "default adapter", &sc, &err)) return Usage(err);
+        for (size_t k = 0; k < o->machine.size(); ++k)
+            if (o->machine[k].kind == LocalDevice::Kind::kSas) o->sasScenarios[k] = sc;
     }
     std::map<int, int> seen;
     for (const LocalDevice& d : o->machine)
@@ -203,7 +221,11 @@ int Run(int argc, char** argv) {
         for (size_t i = 0; i < o.machine.size(); ++i) {
             std::unique_ptr<SimScsiDevice> dev = MakeLocalDevice(o.machine[i]);
             if (!dev) continue;
-            if (auto* sas = dynamic_cast<SimSasDriver*>(dev.get())) sas->Adapter().State().deviceId = o.sasIds[i];
+            if (auto* sas = dynamic_cast<SimSasDriver*>(dev.get())) {
+                auto sc = o.sasScenarios.find(i);
+                if (sc != o.sasScenarios.end()) ApplySasScenario(sc->second, &sas->Adapter());
+                sas->Adapter().State().deviceId = o.sasIds[i];
+            }
             std::string path = "/dev/sg" + std::to_string(o.machine[i].node.sg);
             devices[path] = dev.get();
             owned[path] = std::move(dev);
