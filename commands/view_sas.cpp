@@ -335,7 +335,10 @@ View DescribeSasHwInfo(const std::vector<SasHwEnclosure>& encs) {
             fans.Row().Line("  %-16s : %ld RPM\n", {F("name", name(s.fan, i)), F("rpm", s.fan.valueA[i].get())});
         ViewList& psus = ev.List("power_supplies");
         for (unsigned i = 0; i < s.other.count && i < kSensorsPerKind; ++i) {
-            const bool ok = s.other.valueA[i].get() == 1;
+            // Present is not working: a supply whose status says critical
+            // (code 2) or whose failure bit (byte 3, 0x40) is set has failed.
+            const uint32_t st = s.other.valueB[i].get();
+            const bool ok = s.other.valueA[i].get() == 1 && (st & 0x0F) != 2 && !(st & 0x40000000u);
             psus.Row().Line("  %-16s : %s\n", {F("name", name(s.other, i)), F("ok", Value::Bool(ok), ok ? "OK" : "FAILED")});
         }
         ViewList& temps = ev.List("temperatures");
