@@ -27,7 +27,7 @@ std::pair<int, std::string> Route(T& obj, const std::string& text) {
     return {r, cap.Text()};
 }
 
-const char kNotBuilt[] = "ErrMsg: Unsupported Command.\n";
+const char kUnbound[] = "GuiErrMsg<0x11>: Invalid Interface.\n";
 
 }  // namespace
 
@@ -76,13 +76,14 @@ TEST(SasRouter, EveryMatchCountsAndHiddenCategories) {
         const char* out;
     } cases[] = {
         {"e info", 1, "ErrMsg: Ambiguous Command.\n"},   // enclosure, event, expander
-        {"enc info", 72, kNotBuilt},
-        {"exp info", 72, kNotBuilt},
+        {"exp info", 17, kUnbound},                      // nothing bound
+        {"expander info", 17, kUnbound},
         {"dbg", -2, ""},                                 // no -help entry
         {"test", -2, ""},
-        {"test info", 72, kNotBuilt},
+        {"test info", 0, "GuiErrMsg<0x00>: Success.\n"},
         {"disk s", 1, "ErrMsg: Ambiguous Sub-Command.\n"},
-        {"sys info", 72, kNotBuilt},
+        {"sys info", 17, kUnbound},
+        {"sy in", 17, kUnbound},
         {"net info", -2, ""},
     };
     for (const Case& k : cases) {
