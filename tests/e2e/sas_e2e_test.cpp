@@ -1,0 +1,171 @@
+// The shipped x86-64 binary, unmodified, on a simulated machine whose SAS
+// adapter carries a scenario's devices (zodiviz-sgsim --sas-scenario): every
+// device kind listed and shown, settings changed and read back, a slot lamp,
+// the event ring, firmware updates and refusals. Needs root and a native
+// run; elsewhere these tests are skipped (the in-process tests in
+// tests/commands cover both builds).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "local_env.h"
+
+namespace zv {
+namespace test {
+namespace {
+
+class SasE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef ZV_SGSIM_PATH
+        GTEST_SKIP() << "zodiviz-sgsim is not built";
+#else
+        if (std::string(ZV_EMULATOR).size() > 0) GTEST_SKIP() << "the emulated build cannot pass SG_IO";
+        if (geteuid() != 0) GTEST_SKIP() << "needs root for a private mount namespace";
+#endif
+        scenario_ = std::string(ZV_SOURCE_DIR) + "/sim/scenarios/hba.scn";
+    }
+    // Runs the tool in one-shot form with `args` (or interactively with
+    // `input`) on a machine with the adapter on sg0; returns the exit status.
+    int Run(const std::string& args, const std::string& input = "", const std::string& scenario = "") {
+#ifdef ZV_SGSIM_PATH
+        const std::string in = dir_.path() + "/stdin", o = dir_.path() + "/stdout", e = dir_.path() + "/stderr";
+        EXPECT_TRUE(WriteText(in, input));
+        const std::string cmd = std::string(ZV_SGSIM_PATH) + " --sas-scenario 0=" +
+                                (scenario.empty() ? scenario_ : scenario) + " -- " + ZV_TOOL_PATH + " " + args +
+                                " <" + in + " >" + o + " 2>" + e;
+        const int st = std::system(cmd.c_str());
+        out_ = ReadFile(o);
+        err_ = ReadFile(e);
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+#else
+        (void)args;
+        (void)input;
+        (void)scenario;
+        return -1;
+#endif
+    }
+    bool Has(const std::string& text) const { return out_.find(text) != std::string::npos; }
+
+    TempDir dir_;
+    std::string scenario_, out_, err_;
+};
+
+TEST_F(SasE2ETest, EveryDeviceKindListedAndShown) {
+    struct {
+        const char* args;
+        const char* shows;
+    } cases[] = {
+        {"sys info", "Maximum Supported Device    : 128\n"},
+        {"disk info", "<< Port Multiplier#1 : 0x197B:0x325 >>\n"
+                      "  1  0:0   SLOT 00  Movra ST1000 SATA         PMA0001         FW10      931.3GB\n"},
+        {"disk info no=8", "Parent                             : Movra    JBOD Enclosure   0100\n"},
+        {"disk info no=9", "Type                               : Logical Unit\n"},
+        {"pm info", "  1  197B         325          2            1            5           \n"},
+        {"expander info", "  2 Movra           SAS2 Edge            0200         50-01-B4-D5-00-00-00-7F\n"},
+        {"expander info no=1", "Total # Of PHYs     : 24\n"},
+        {"enclosure info", "  2 Movra           Direct Enclosure     0300        \n"},
+        {"hw info", "  Hot Spot         : 61 C (OT WARNING)\n"},
+        {"disk smartdata no=3", "  5 Reallocated Sector Count      0x0f    30    30    36           12  Failure\n"},
+        {"dbg sdinfo id=5", "Getting HDD#5 Info...\n"},
+        {"dbg pageinfo id=128 p=1", " Address = "},
+        {"dbg flashinfo", "Flash Size = 65536\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(0, Run(std::string("curctrl=1 ") + c.args)) << c.args << out_ << err_;
+        EXPECT_TRUE(Has(c.shows)) << c.args << "\n" << out_;
+        EXPECT_TRUE(Has("GuiErrMsg<0x00>: Success.\n")) << c.args << "\n" << out_;
+    }
+    EXPECT_EQ(0, Run("output=json disk info no=2"));
+    EXPECT_TRUE(Has("\"rotation_rate_rpm\"")) << out_;
+    EXPECT_TRUE(Has("\"model\": \"Movra SSD 256\"") || Has("\"model\":\"Movra SSD 256\"")) << out_;
+}
+
+TEST_F(SasE2ETest, SettingsSlotLampEventsInOneSession) {
+    // One interactive session keeps the simulated machine's state.
+    EXPECT_EQ(255, Run("", "disk cachemode no=1 p=0\ndisk smartmode no=1 p=0\ndisk speedmode no=1 p=2\n"
+                           "disk info no=1\ndisk identify no=8\ndisk identify no=8\nenc identify no=1 p=1\n"
+                           "sys speedmode p=3\nsys info\nevent info\nevent clear\nevent info\nexit\n"));
+    EXPECT_TRUE(Has("Write Cache                        : Disabled\n"
+                    "S.M.A.R.T                          : Disabled\n"
+                    "Current Speed                      : 6.0Gb/s\n"))
+        << out_;
+    EXPECT_TRUE(Has("Max PHY Link Rate           : 6.0G\n")) << out_;
+    EXPECT_TRUE(Has("PM#1 Slot#1      H.D.D write cache mode disabled")) << out_;
+    EXPECT_TRUE(Has("PM#1 Slot#1      H.D.D S.M.A.R.T disabled")) << out_;
+    const size_t clear = out_.rfind("Date-Time ");
+    ASSERT_NE(std::string::npos, clear);
+    EXPECT_EQ(std::string::npos, out_.find("Device Added", clear)) << "the ring was cleared\n" << out_;
+    EXPECT_EQ(std::string::npos, out_.find("ErrMsg: ")) << out_;
+}
+
+TEST_F(SasE2ETest, FirmwareOfADiskAnExpanderAnEnclosureAndTheAdapter) {
+    const std::string img = dir_.path() + "/fw.bin";
+    ASSERT_TRUE(WriteText(img, std::string(2048, 'F')));
+    struct {
+        const char* args;
+        const char* shows;
+    } cases[] = {
+        {"disk updatefw no=1 path=", "Message: Please Restart(Power OFF->ON) To Take Effect\n"},
+        {"expander updatefw no=1 type=6 path=", "Message: Please Wait, It May Take 1 To 5 Minutes\n"},
+        {"enclosure updatefw no=1 path=", "Message: Updating...Please Wait, It May Take 1 To 5 Minutes\n"},
+        {"sys updatebios path=", "Message: Please Restart HBA To Take Effect\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(0, Run(std::string("curctrl=1 ") + c.args + img)) << c.args << out_;
+        EXPECT_TRUE(Has(c.shows)) << c.args << "\n" << out_;
+        EXPECT_TRUE(Has("GuiErrMsg<0x00>: Success.\n")) << c.args << "\n" << out_;
+    }
+}
+
+TEST_F(SasE2ETest, Refusals) {
+    const std::string odd = dir_.path() + "/odd.bin";
+    ASSERT_TRUE(WriteText(odd, std::string(1000, 'x')));
+    struct {
+        std::string args;
+        int status;
+        const char* shows;
+    } cases[] = {
+        {"disk updatefw no=1 path=" + odd, 6, "ErrMsg: Failed To Update Firmware\nGuiErrMsg<0x06>"},
+        {"disk updatefw no=2 path=" + odd, 6, "ErrMsg: Failed To Update Firmware\n"},
+        {"enclosure updatefw no=0 path=" + odd, 1, "ErrMsg: Enclosure# Is Missing.\n"},
+        {"expander updatefw no=2 type=1 path=" + odd, 1, "ErrMsg: No Such Device\n"},
+        {"enclosure updatefw no=2 path=" + odd, 1, "ErrMsg: This Enclosure Does Not Support Firmware Update\n"},
+        {"disk smartmode no=1 p=256", 1, "ErrMsg: Invalid Parameter.\n"},
+        {"disk speedmode no=1 p=3", 71, "GuiErrMsg<0x47>: Invalid Parameter.\n"},
+        {"disk smartdata no=8", 1, "ErrMsg: Drive# Is Not SATA H.D.D\n"},
+        {"disk info no=4", 18, "GuiErrMsg<0x12>: No Such Device.\n"},
+        {"sys updatebios path=" + dir_.path() + "/none.bin", 7, "GuiErrMsg<0x07>: Failed To Open File.\n"},
+        {"dbg", 254, "Invalid Command."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.status, Run("curctrl=1 " + c.args)) << c.args << "\n" << out_;
+        EXPECT_TRUE(Has(c.shows)) << c.args << "\n" << out_;
+    }
+}
+
+TEST_F(SasE2ETest, DefaultMachineAdapterCarriesATopology) {
+#ifdef ZV_SGSIM_PATH
+    // The adapter's number in the default machine's list.
+    const std::string o = dir_.path() + "/out";
+    std::string cmd = std::string(ZV_SGSIM_PATH) + " -- " + ZV_TOOL_PATH + " main >" + o + " 2>&1";
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+    const std::string list = ReadFile(o);
+    const size_t at = list.find("SAS Adapter");
+    ASSERT_NE(std::string::npos, at) << list;
+    const size_t line = list.rfind("] ", at);
+    ASSERT_NE(std::string::npos, line) << list;
+    const int number = std::atoi(list.c_str() + line + 2);
+    cmd = std::string(ZV_SGSIM_PATH) + " -- " + ZV_TOOL_PATH + " curctrl=" + std::to_string(number) + " disk info >" +
+          o + " 2>&1";
+    const int st = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << ReadFile(o);
+    EXPECT_NE(std::string::npos, ReadFile(o).find("<< Enclosure#1(Exp#1) : ")) << ReadFile(o);
+    EXPECT_NE(std::string::npos, ReadFile(o).find("<< Port Multiplier#1 : ")) << ReadFile(o);
+#endif
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace zv
