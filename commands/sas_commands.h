@@ -92,8 +92,9 @@ public:
 
 private:
     int SetAdapterOption(int count, char** words, uint32_t mask, int64_t max);
-    int SetDiskOption(int count, char** words, uint32_t (CKivlibCLISAS::*set)(uint8_t, uint8_t, uint8_t),
-                      int64_t max);
+    // The four disk settings: the disk and the value, then `apply`.
+    using DiskSetting = uint32_t (*)(CKivlibCLISAS& self, uint8_t value, uint8_t target, uint8_t lun);
+    int SetDiskOption(int count, char** words, DiskSetting apply);
     uint32_t ReadEnclosureSensors();
 
     _PM_Info m_pm[kSasPmCount];

@@ -311,36 +311,29 @@ const ArgSpec kSettingNo = {"no", ArgKind::Int, INT32_MIN, INT32_MAX, kDriveMiss
 const ArgSpec kSettingP = {"p", ArgKind::Int, 0, 255, kInvalid, kInvalid};
 }  // namespace
 
-int CKivlibCLISAS::SetDiskOption(int count, char** words,
-                                 uint32_t (CKivlibCLISAS::*set)(uint8_t, uint8_t, uint8_t), int64_t) {
+int CKivlibCLISAS::SetDiskOption(int count, char** words, DiskSetting apply) {
     if (count < 2) return Fail(kInvalid);
     ArgValue no, p;
     if (ReadArg(count, words, kSettingNo, &no) != ArgState::Ok) return 1;
     if (ReadArg(count, words, kSettingP, &p) != ArgState::Ok) return 1;
     uint8_t target = 0, lun = 0;
     uint32_t rc = CheckDisk(static_cast<int>(no.i) - 1, &target, &lun);
-    if (rc == KIV_OK) rc = (this->*set)(static_cast<uint8_t>(p.i), target, lun);
+    if (rc == KIV_OK) rc = apply(*this, static_cast<uint8_t>(p.i), target, lun);
     return Result(rc);
 }
 
 int CKivlibCLISAS::Exe_Disk_SmartMode_Cmd(int c, char** w) {
-    return SetDiskOption(c, w, &CKivlibCLISAS::KivSetDiskSmartMode, 1);
+    return SetDiskOption(c, w, [](CKivlibCLISAS& s, uint8_t v, uint8_t t, uint8_t l) { return s.KivSetDiskSmartMode(v, t, l); });
 }
 int CKivlibCLISAS::Exe_Disk_CacheMode_Cmd(int c, char** w) {
-    return SetDiskOption(c, w, &CKivlibCLISAS::KivSetDiskCacheMode, 1);
+    return SetDiskOption(c, w, [](CKivlibCLISAS& s, uint8_t v, uint8_t t, uint8_t l) { return s.KivSetDiskCacheMode(v, t, l); });
 }
 int CKivlibCLISAS::Exe_Disk_SpeedMode_Cmd(int c, char** w) {
-    return SetDiskOption(c, w, &CKivlibCLISAS::KivSetDiskSpeedMode, 2);
+    return SetDiskOption(c, w, [](CKivlibCLISAS& s, uint8_t v, uint8_t t, uint8_t l) { return s.KivSetDiskSpeedMode(v, t, l); });
 }
-int CKivlibCLISAS::Exe_Disk_ChId_Cmd(int count, char** words) {
-    if (count < 2) return Fail(kInvalid);
-    ArgValue no, p;
-    if (ReadArg(count, words, kSettingNo, &no) != ArgState::Ok) return 1;
-    if (ReadArg(count, words, kSettingP, &p) != ArgState::Ok) return 1;
-    uint8_t target = 0, lun = 0;
-    uint32_t rc = CheckDisk(static_cast<int>(no.i) - 1, &target, &lun);
-    if (rc == KIV_OK) rc = KivSetDiskId(static_cast<uint8_t>(p.i), 0, target, lun);
-    return Result(rc);
+int CKivlibCLISAS::Exe_Disk_ChId_Cmd(int c, char** w) {
+    // The new SCSI ID on channel 0.
+    return SetDiskOption(c, w, [](CKivlibCLISAS& s, uint8_t v, uint8_t t, uint8_t l) { return s.KivSetDiskId(v, 0, t, l); });
 }
 
 int CKivlibCLISAS::Exe_Disk_UpdateFw_Cmd(int count, char** words) {

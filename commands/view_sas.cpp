@@ -17,11 +17,6 @@ const char kRule79[] = "========================================================
 const char* Supported(bool b) { return b ? "Supported" : "Not Supported"; }
 const char* Enabled(bool b) { return b ? "Enabled" : "Disabled"; }
 
-Value Bool(bool b, const char* text) {
-    (void)text;
-    return Value::Bool(b);
-}
-
 double CapacityGb(uint64_t blocks) { return static_cast<double>(blocks) * 0.5 / 1024 / 1024; }
 
 std::string SasAddressText(const uint8_t* a, bool msbFirst) {
@@ -172,17 +167,17 @@ View DescribeSasDiskDetail(const SasDiskDetail& d) {
         g.Line("Capacity                           : %.1fGB(%.lfK)\n",
                {F("capacity_gb", Value::Real(gb, 1)), T(Value::Real(gb * 1024 * 1024, 0))});
         g.Line("Write Cache Capability             : %s\n",
-               {F("write_cache_capable", Bool(cap & kHdCapWriteCache, ""), Supported(cap & kHdCapWriteCache))});
+               {F("write_cache_capable", Value::Bool(cap & kHdCapWriteCache), Supported(cap & kHdCapWriteCache))});
         g.Line("S.M.A.R.T Capability               : %s\n",
-               {F("smart_capable", Bool(cap & kHdCapSmart, ""), Supported(cap & kHdCapSmart))});
+               {F("smart_capable", Value::Bool(cap & kHdCapSmart), Supported(cap & kHdCapSmart))});
         g.Line("NCQ Capability                     : %s\n",
-               {F("ncq_capable", Bool(cap & kHdCapNcq, ""), Supported(cap & kHdCapNcq))});
+               {F("ncq_capable", Value::Bool(cap & kHdCapNcq), Supported(cap & kHdCapNcq))});
         g.Line("48 Bits LBA Capability             : %s\n",
-               {F("lba48_capable", Bool(cap & kHdCapLba48, ""), Supported(cap & kHdCapLba48))});
+               {F("lba48_capable", Value::Bool(cap & kHdCapLba48), Supported(cap & kHdCapLba48))});
         g.Line("Supported Speed                    : %s %s %s\n",
-               {F("speed_1_5g", Bool(cap & kHdCap15G, ""), cap & kHdCap15G ? "1.5Gb/s" : ""),
-                F("speed_3_0g", Bool(cap & kHdCap30G, ""), cap & kHdCap30G ? "3.0Gb/s" : ""),
-                F("speed_6_0g", Bool(cap & kHdCap60G, ""), cap & kHdCap60G ? "6.0Gb/s" : "")});
+               {F("speed_1_5g", Value::Bool(cap & kHdCap15G), cap & kHdCap15G ? "1.5Gb/s" : ""),
+                F("speed_3_0g", Value::Bool(cap & kHdCap30G), cap & kHdCap30G ? "3.0Gb/s" : ""),
+                F("speed_6_0g", Value::Bool(cap & kHdCap60G), cap & kHdCap60G ? "6.0Gb/s" : "")});
         if (!d.configRead) return v;
         g.Line("Write Cache                        : %s\n",
                {F("write_cache", Value::Bool(d.config.writeCache != 0), Enabled(d.config.writeCache != 0))});
@@ -195,7 +190,7 @@ View DescribeSasDiskDetail(const SasDiskDetail& d) {
                    {F("rotation_rate_rpm", Value::Null(), "Rate Not Reported")});
         } else if (rate == kRotationSolidState) {
             g.Line("Data Set Management(Trim)          : %s\n",
-                   {F("trim", Bool(cap & kHdCapTrim, ""), Supported(cap & kHdCapTrim))});
+                   {F("trim", Value::Bool(cap & kHdCapTrim), Supported(cap & kHdCapTrim))});
             g.Line("Rotation Rate                      : %s\n",
                    {F("rotation_rate_rpm", Value(0), "Non-Rotating Media(e.g., SSD)")});
         } else {
