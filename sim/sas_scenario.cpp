@@ -156,7 +156,10 @@ private:
         if (kind_ == "adapter" || kind_ == "event" || kind_ == "fail") {
             if (hasIdx && kind_ == "adapter") return Fail("[adapter] takes no number", err);
             if (kind_ == "event") events_.emplace_back();
-            if (kind_ == "fail") sc_->topology.faults.emplace_back();
+            if (kind_ == "fail") {
+                sc_->topology.faults.emplace_back();
+                faultLines_.push_back(line_);
+            }
             return true;
         }
         std::map<std::string, int>& seen = sections_;
@@ -190,6 +193,7 @@ private:
                 return false;
             if (sc_->topology.disks.count(target_)) return Fail("target used twice", err);
             sc_->topology.enclosures[target_].target = target_;
+            encLines_[target_] = line_;
             return true;
         }
         return Fail("unknown section '[" + head + "]'", err);
@@ -421,12 +425,16 @@ private:
             if (!used.insert({d.parent, d.attachment == kSasAttachPm ? d.port : d.slot}).second)
                 return Fail("two disks in one place", err);
         }
-        for (auto& kv : t.enclosures)
+        for (auto& kv : t.enclosures) {
+            line_ = encLines_[kv.first];
             if (kv.second.expander && !t.expanders.count(kv.second.expander))
                 return Fail("enclosure " + std::to_string(kv.first) + " behind an expander that is not defined", err);
+        }
+        for (size_t i = 0; i < t.faults.size(); ++i) {
+            line_ = faultLines_[i];
+            if (t.faults[i].code == 0) return Fail("a [fail] section needs 'code'", err);
+        }
         for (const SimSasEvent& e : events_) t.AddEvent(e);
-        for (const SimSasFault& f : t.faults)
-            if (f.code == 0) return Fail("a [fail] section needs 'code'", err);
         return true;
     }
 
@@ -437,6 +445,8 @@ private:
     uint8_t target_ = 0;
     std::map<std::string, int> sections_;
     std::map<uint8_t, int> diskLines_;
+    std::map<uint8_t, int> encLines_;
+    std::vector<int> faultLines_;
     std::vector<SimSasEvent> events_;
 };
 
