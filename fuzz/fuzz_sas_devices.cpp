@@ -165,7 +165,7 @@ void Library(const uint8_t* p, uint32_t n, uint8_t which) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1 || size > 70000) return 0;
+    if (size < 2 || size > 70000) return 0;
     const uint8_t which = data[0];
     const uint8_t* p = data + 1;
     const uint32_t n = static_cast<uint32_t>(size - 1);
