@@ -85,13 +85,21 @@ TEST_F(SasE2ETest, EveryDeviceKindListedAndShown) {
 TEST_F(SasE2ETest, SettingsSlotLampEventsInOneSession) {
     // One interactive session keeps the simulated machine's state.
     EXPECT_EQ(255, Run("", "disk cachemode no=1 p=0\ndisk smartmode no=1 p=0\ndisk speedmode no=1 p=2\n"
-                           "disk info no=1\ndisk identify no=8\ndisk identify no=8\nenc identify no=1 p=1\n"
+                           "disk info no=1\ndisk identify no=8\ndbg pageinfo id=128 p=2\ndisk identify no=8\n"
+                           "dbg pageinfo id=128 p=2\nenc identify no=1 p=1\n"
                            "sys speedmode p=3\nsys info\nevent info\nevent clear\nevent info\nexit\n"));
     EXPECT_TRUE(Has("Write Cache                        : Disabled\n"
                     "S.M.A.R.T                          : Disabled\n"
                     "Current Speed                      : 6.0Gb/s\n"))
         << out_;
     EXPECT_TRUE(Has("Max PHY Link Rate           : 6.0G\n")) << out_;
+    // Slot 5 of the enclosure (status element at 0x28): its identify bit
+    // lit after the first identify, dark after the second.
+    const std::string lit = "0020 | 01 00 00 00 01 00 00 00 01 00 02 00 ";
+    const std::string dark = "0020 | 01 00 00 00 01 00 00 00 01 00 00 00 ";
+    const size_t on = out_.find(lit);
+    ASSERT_NE(std::string::npos, on) << out_;
+    EXPECT_NE(std::string::npos, out_.find(dark, on)) << out_;
     EXPECT_TRUE(Has("PM#1 Slot#1      H.D.D write cache mode disabled")) << out_;
     EXPECT_TRUE(Has("PM#1 Slot#1      H.D.D S.M.A.R.T disabled")) << out_;
     const size_t clear = out_.rfind("Date-Time ");
