@@ -18,6 +18,7 @@ enum : uint32_t {
     KIV_ERR_SEND_TIMEOUT = 19,
     KIV_ERR_RECV_TIMEOUT = 20,
     KIV_ERR_CTRL_FAILED = 21,
+    KIV_ERR_CHECK_CONDITION = 22,   // a SAS reply delivered with a check condition
     KIV_ERR_UNKNOWN_STATUS = 63,
     KIV_ERR_UNSUPPORTED = 72,
 };

@@ -1,30 +1,13 @@
 #include "kivlib/kivlib.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace zv {
 
 // ---- free helpers -------------------------------------------------------
-
-uint32_t StatusLetterResult(uint8_t letter) {
-    if (letter < 'A' || letter > 'T') return 0;
-    if (letter == 'A') return KIV_OK;
-    if (letter == 'M') return KIV_ERR_PASSWORD_REQUIRED;
-    return letter;
-}
-
-uint32_t TransportCodeResult(int32_t code) {
-    switch (code) {
-        case IF_ERR_WRITE: return KIV_ERR_WRITE_MEDIA;
-        case IF_ERR_READ: return KIV_ERR_READ_MEDIA;
-        case IF_ERR_WRITE_MSG: return KIV_ERR_WRITE_MEDIA;
-        case IF_ERR_RECV_TIMEOUT: return KIV_ERR_RECV_TIMEOUT;
-        case IF_ERR_SEND_TIMEOUT: return KIV_ERR_SEND_TIMEOUT;
-        case IF_ERR_CTRL_FAILED: return KIV_ERR_CTRL_FAILED;
-        default: return KIV_ERR_UNKNOWN_STATUS;
-    }
-}
 
 uintptr_t CommandTimeOutMs(uint8_t code) {
     switch (code) {
@@ -141,58 +124,28 @@ uint32_t CKivlib::KivCmdReadWrite(uint8_t code, const void* data, uint32_t dataL
     replyLen = 0;
     if (!m_pInterface) return KIV_ERR_INVALID_INTERFACE;
     if (m_iIsEnc && !EnclosureAllowsCommand(code)) return KIV_ERR_UNSUPPORTED;
-    if ((dataLen && !data) || dataLen > 0xFFFDu) return KIV_ERR_PARAM;
-
-    _IF_CMD_BLOCK block{};
-    block.timeOut = CommandTimeOutMs(code);
-    block.flags = m_sysInfo.interfaceType == 3 ? IF_FLAG_SAS : 0;
-
-    m_requestBuffer.resize(dataLen + 7u);
-    if (m_replyBuffer.size() != kExchangeBufferSize) m_replyBuffer.assign(kExchangeBufferSize, 0);
-    uint8_t* req = m_requestBuffer.data();
-    uint8_t* rep = m_replyBuffer.data();
-    const uint32_t frameLen = BuildRequestFrame(code, data, dataLen, req, dataLen + 7u);
-    if (frameLen == 0) return KIV_ERR_PARAM;
-
-    int32_t r = 0;
-    for (uint32_t attempt = 0;; ++attempt) {
-        // A transport hands back a count without copying anything when the
-        // bytes cannot start a frame: the reply area must not still hold the
-        // previous exchange's frame then.
-        std::memset(rep, 0, kExchangeBufferSize);
-        block.writeBuffer = req;
-        block.writeLength = frameLen;
-        block.readBuffer = rep;
-        block.readLength = kExchangeBufferSize;
-        block.status = 0;
-        r = KivDoIO(&block);
-        if (r != IF_ERR_RESEND) break;
-        if (attempt >= kKivMaxResends) return KIV_ERR_UNKNOWN_STATUS;   // 1 send + 8 resends
-    }
-    if (r < 0) return TransportCodeResult(r);
-    if (r <= 5) return KIV_ERR_READ_MEDIA;
-    uint32_t got = static_cast<uint32_t>(r) < kExchangeBufferSize ? static_cast<uint32_t>(r)
-                                                                  : kExchangeBufferSize;
-    if (!KivCkFrameValid(rep, got)) return code == CMD_RESET ? KIV_OK : KIV_ERR_INVALID_DATA;
-
-    // The payload is the frame's own length; bytes after the frame are not
-    // payload.
-    const uint32_t n = rd16(rep + 3);
-    if (n == 1 && code != CMD_POLL_EVENT && rep[5] >= 'A' && rep[5] <= 'T')
-        return StatusLetterResult(rep[5]);
-    replyLen = static_cast<int32_t>(n);
-    if (n > replyCap || (n && !reply)) return KIV_ERR_BUFFER_TOO_SMALL;
-    if (n) std::memcpy(reply, rep + 5, n);
-    return KIV_OK;
+    FramedRequest rq;
+    rq.code = code;
+    rq.data = data;
+    rq.dataLen = dataLen;
+    rq.timeOutMs = CommandTimeOutMs(code);
+    rq.flags = m_sysInfo.interfaceType == 3 ? IF_FLAG_SAS : 0;
+    rq.reply = reply;
+    rq.replyCap = replyCap;
+    const uint32_t rc = FramedExchange(RaidFrameRules(), rq, replyLen, nullptr);
+    // The controller may restart before it answers a reset properly.
+    if (rc == KIV_ERR_INVALID_DATA && code == CMD_RESET) return KIV_OK;
+    return rc;
 }
 
-uint32_t CKivlib::KivExtRequest(uint8_t fn, uint8_t* reply, uint32_t replyCap, int32_t& replyLen) {
-    uint8_t data[kExtRequestDataLen] = {0};
-    data[0] = 8;
-    std::memcpy(data + 1, kExtSignature, 8);
-    data[9] = fn;
-    data[10] = 0;
-    return KivCmdReadWrite(CMD_EXTENDED, data, sizeof(data), reply, replyCap, replyLen);
+uint32_t CKivlib::KivExtRequest(uint8_t fn, const void* params, uint32_t paramLen, uint8_t* reply,
+                                uint32_t replyCap, int32_t& replyLen, uint32_t dataLen) {
+    replyLen = 0;
+    std::vector<uint8_t> data(dataLen, 0);
+    if (BuildExtRequestData(fn, params, paramLen, data.data(), dataLen) == 0) return KIV_ERR_PARAM;
+    const uint32_t rc = KivCmdReadWrite(CMD_EXTENDED, data.data(), dataLen, reply, replyCap, replyLen);
+    std::fill(data.begin(), data.end(), 0);
+    return rc;
 }
 
 // ---- CKivlib: identification and passwords -------------------------------

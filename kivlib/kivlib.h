@@ -20,13 +20,8 @@ namespace zv {
 constexpr uint32_t kKivReplyCap = 2048;       // reply capacity of the record reads
 constexpr uint32_t kKivEventPageSize = 512;
 constexpr uint32_t kKivMaxEventPages = 256;   // page numbers travel as one byte
-constexpr uint32_t kKivMaxResends = 8;        // resends of one frame on -4
 constexpr int kKivLibVersion = 346;
 
-// Result code of a firmware status letter 'A'..'T' (0 for other bytes).
-uint32_t StatusLetterResult(uint8_t letter);
-// Result code of a negative transport code (the resend code is not mapped).
-uint32_t TransportCodeResult(int32_t code);
 // Exchange time-out in ms of a command code.
 uintptr_t CommandTimeOutMs(uint8_t code);
 // Whether a JBOD enclosure accepts the command code.
@@ -177,9 +172,15 @@ public:
     virtual uint32_t KivHelpBuildVolumeSetMap(_VOL_MAP* map);
     virtual int32_t KivDoIO(_IF_CMD_BLOCK* block);
 
+    // The extended request (code 31) of function fn: its parameters from
+    // data byte 10, zero-filled to dataLen bytes (525 for most functions).
+    // 6 when the parameters do not fit.
+    uint32_t KivExtRequest(uint8_t fn, const void* params, uint32_t paramLen, uint8_t* reply,
+                           uint32_t replyCap, int32_t& replyLen, uint32_t dataLen = kExtRequestDataLen);
+
 protected:
-    // Sends code 31 with function fn (zero-filled 525 data bytes).
-    uint32_t KivExtRequest(uint8_t fn, uint8_t* reply, uint32_t replyCap, int32_t& replyLen);
+    // The exchange's transport step goes through KivDoIO.
+    int32_t ExchangeIO(_IF_CMD_BLOCK* block) override { return KivDoIO(block); }
     void FreeEventBuffers();
 
     sSYSTEM_INFO m_sysInfo;
@@ -192,10 +193,6 @@ protected:
     uint32_t m_eventStoreSize = 0;
     int32_t m_transferUnit = 0;
     int32_t m_tableNumber = -1;
-
-private:
-    std::vector<uint8_t> m_replyBuffer;   // reused by every exchange
-    std::vector<uint8_t> m_requestBuffer;
 };
 
 }  // namespace zv

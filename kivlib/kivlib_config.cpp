@@ -22,13 +22,9 @@ uint32_t Send(CKivlib& lib, uint8_t code, const uint8_t* data, uint32_t len) {
 // Extended request (code 31) of function fn with parameters from byte 10,
 // zero-filled to 525 data bytes.
 uint32_t SendExt(CKivlib& lib, uint8_t fn, const uint8_t* params, uint32_t paramLen) {
-    uint8_t data[kExtRequestDataLen] = {0};
-    if (paramLen > sizeof(data) - 10) return KIV_ERR_PARAM;
-    data[0] = 8;
-    std::memcpy(data + 1, kExtSignature, 8);
-    data[9] = fn;
-    if (paramLen) std::memcpy(data + 10, params, paramLen);
-    return Send(lib, CMD_EXTENDED, data, sizeof(data));
+    uint8_t reply[kKivReplyCap];
+    int32_t replyLen = 0;
+    return lib.KivExtRequest(fn, params, paramLen, reply, sizeof(reply), replyLen);
 }
 
 // A device list is usable when present, not empty and within its capacity.

@@ -123,7 +123,7 @@ uint32_t CKivlib::KivHelpBuildRaidSetMap(_RAID_MAP* map) {
     uint32_t last = KIV_OK;
     if (byBitmap) {
         std::memset(bits, 0, sizeof(bits));
-        last = KivExtRequest(EXT_RAIDSET_BITMAP, bits, sizeof(bits), bitsLen);
+        last = KivExtRequest(EXT_RAIDSET_BITMAP, nullptr, 0, bits, sizeof(bits), bitsLen);
         if (last != KIV_OK) return SkipToOk(last);
     }
     uint32_t count = 0;
@@ -163,7 +163,7 @@ uint32_t CKivlib::KivHelpBuildVolumeSetMap(_VOL_MAP* map) {
         uint8_t a[kKivReplyCap] = {0};
         uint8_t b[kKivReplyCap] = {0};
         int32_t aLen = 0, bLen = 0;
-        uint32_t rcA = KivExtRequest(EXT_VOLSET_BITMAP_FIRST, a, sizeof(a), aLen);
+        uint32_t rcA = KivExtRequest(EXT_VOLSET_BITMAP_FIRST, nullptr, 0, a, sizeof(a), aLen);
         last = rcA;
         if (rcA == KIV_OK) {
             for (unsigned i = 0; i < maxVols; ++i)
@@ -171,7 +171,7 @@ uint32_t CKivlib::KivHelpBuildVolumeSetMap(_VOL_MAP* map) {
         } else {
             aLen = 0;   // no bits from a failed request
         }
-        uint32_t rcB = KivExtRequest(EXT_VOLSET_BITMAP, b, sizeof(b), bLen);
+        uint32_t rcB = KivExtRequest(EXT_VOLSET_BITMAP, nullptr, 0, b, sizeof(b), bLen);
         last = rcB;
         if (rcB == KIV_OK) {
             for (unsigned i = 0; i < maxVols; ++i)

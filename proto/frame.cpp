@@ -66,6 +66,18 @@ uint32_t BuildRequestFrame(uint8_t code, const void* data, uint32_t dataLen, uin
     return total;
 }
 
+uint32_t BuildExtRequestData(uint8_t fn, const void* params, uint32_t paramLen, uint8_t* out,
+                             uint32_t dataLen) {
+    if (!out || dataLen < kExtParamsAt || paramLen > dataLen - kExtParamsAt) return 0;
+    if (paramLen && !params) return 0;
+    std::memset(out, 0, dataLen);
+    out[0] = kExtSignatureLen;
+    std::memcpy(out + 1, kExtSignature, kExtSignatureLen);
+    out[kExtFunctionAt] = fn;
+    if (paramLen) std::memcpy(out + kExtParamsAt, params, paramLen);
+    return dataLen;
+}
+
 uint32_t BuildReplyFrame(const void* payload, uint32_t payloadLen, uint8_t* out, uint32_t outCap) {
     if (!out || payloadLen > 0xFFFEu) return 0;
     uint32_t total = payloadLen + kFrameOverhead;

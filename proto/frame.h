@@ -37,6 +37,13 @@ int FrameValid(const uint8_t* buffer, uint32_t length, bool emptyNeedsNoChecksum
 uint32_t BuildRequestFrame(uint8_t code, const void* data, uint32_t dataLen,
                            uint8_t* out, uint32_t outCap);
 
+// The data of an extended request (code 31): 8, the 8-byte guard
+// signature, the function, then the parameters, zero-filled to dataLen
+// bytes. Returns dataLen, or 0 when out is null, dataLen is below 10 or the
+// parameters do not fit (params may be null when paramLen is 0).
+uint32_t BuildExtRequestData(uint8_t fn, const void* params, uint32_t paramLen, uint8_t* out,
+                             uint32_t dataLen);
+
 // Builds a reply frame (header, length n, payload, checksum) into `out`.
 // Returns n + 6, or 0 if it does not fit or n > 0xFFFE.
 uint32_t BuildReplyFrame(const void* payload, uint32_t payloadLen, uint8_t* out, uint32_t outCap);

@@ -43,6 +43,9 @@ enum KivExtFn : uint8_t {
     EXT_GET_SETUP_PAGE = 64, EXT_WRITE_SETUP_A = 65, EXT_WRITE_SETUP_B = 66,
 };
 constexpr uint32_t kExtRequestDataLen = 525;
+constexpr uint8_t kExtSignatureLen = 8;      // data byte 0; the signature follows
+constexpr uint32_t kExtFunctionAt = 9;       // data byte of the function
+constexpr uint32_t kExtParamsAt = 10;        // where the function's parameters start
 
 // Identification texts recognised in the identify record (bytes 0..19).
 constexpr char kIdRaidSubsystem[] = "Movra RAID Subsystem";

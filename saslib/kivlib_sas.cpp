@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "proto/frame.h"
-#include "proto/protocol.h"
 #include "saslib/sas_frame.h"
 
 namespace zv {
@@ -48,59 +47,24 @@ uint32_t CKivlibSAS::SASCmdReadWrite(uint8_t code, const void* data, uint32_t da
     return Exchange(code, data, dataLen, reply, replyCap, replyLen, &copied);
 }
 
+const FrameRules& SasFrameRules() {
+    static const FrameRules rules = {&sas_get_frame_length, &CalCheckSum, &SASCkFrameValid, true, true};
+    return rules;
+}
+
 uint32_t CKivlibSAS::Exchange(uint8_t code, const void* data, uint32_t dataLen, void* reply,
                               uint32_t replyCap, int32_t& replyLen, uint32_t* copied) {
-    replyLen = 0;
-    *copied = 0;
-    if (!m_pInterface) return KIV_ERR_INVALID_INTERFACE;
-    if ((dataLen && !data) || dataLen > 0xFFFDu) return KIV_ERR_PARAM;
-    m_request.assign(dataLen + 7u, 0);
-    if (m_reply.size() != kExchangeBufferSize) m_reply.assign(kExchangeBufferSize, 0);
-    uint8_t* req = m_request.data();
-    uint8_t* rep = m_reply.data();
-    const uint32_t frameLen = BuildRequestFrame(code, data, dataLen, req, dataLen + 7u);
-    if (frameLen == 0) return KIV_ERR_PARAM;
-
-    _IF_CMD_BLOCK block{};
-    int32_t r = 0;
-    for (uint32_t attempt = 0;; ++attempt) {
-        // Never let an earlier reply pass for this one (see KivCmdReadWrite).
-        std::memset(rep, 0, kExchangeBufferSize);
-        block = _IF_CMD_BLOCK{};
-        block.timeOut = kSasExchangeTimeOutMs;
-        block.flags = 0;
-        block.writeBuffer = req;
-        block.writeLength = frameLen;
-        block.readBuffer = rep;
-        block.readLength = kExchangeBufferSize;
-        block.getFrameLength = &sas_get_frame_length;
-        block.calCheckSum = &CalCheckSum;
-        r = m_pInterface->syncSend(&block);
-        if (m_callback) m_callback(&block);
-        if (r != IF_ERR_RESEND) break;
-        // The frame goes out again, but not forever.
-        if (attempt >= kKivMaxResends) return KIV_ERR_UNKNOWN_STATUS;
-    }
-    // A reply delivered with a check condition: decoded, and reported.
-    const bool checkCondition = r == IF_ERR_SAS_DATA || (r >= 0 && block.status == IF_ERR_SAS_DATA);
-    if (r == IF_ERR_SAS_DATA) return KIV_ERR_CHECK_CONDITION;   // no byte count came with it
-    if (r < 0) return TransportCodeResult(r);
-    if (r < 6) return KIV_ERR_READ_MEDIA;
-    uint32_t got = static_cast<uint32_t>(r) < kExchangeBufferSize ? static_cast<uint32_t>(r)
-                                                                  : kExchangeBufferSize;
-    if (!SASCkFrameValid(rep, got)) return KIV_ERR_INVALID_DATA;
-    const uint32_t n = rd16(rep + 3);
-    replyLen = static_cast<int32_t>(n);
-    uint32_t rc = KIV_OK;
-    if (n == 1 && code != CMD_POLL_EVENT && rep[5] >= 'A' && rep[5] <= 'T') {
-        rc = StatusLetterResult(rep[5]);
-    } else if (n > replyCap || (n && !reply)) {
-        rc = KIV_ERR_BUFFER_TOO_SMALL;
-    } else if (n) {
-        std::memcpy(reply, rep + 5, n);
-        *copied = n;
-    }
-    return checkCondition ? KIV_ERR_CHECK_CONDITION : rc;
+    // Every code is sent (no enclosure restriction), always with a 60 s
+    // time-out and no flags.
+    FramedRequest rq;
+    rq.code = code;
+    rq.data = data;
+    rq.dataLen = dataLen;
+    rq.timeOutMs = kSasExchangeTimeOutMs;
+    rq.flags = 0;
+    rq.reply = reply;
+    rq.replyCap = replyCap;
+    return FramedExchange(SasFrameRules(), rq, replyLen, copied);
 }
 
 uint32_t CKivlibSAS::SASGetHBAInfo(_Adapter_Info* info) {

@@ -38,9 +38,6 @@ struct _SAS_ATA_PASSTHROUGH_COMMAND {
     uint32_t length;
 };
 
-// The exchange's answer to a reply the driver delivered with a check
-// condition.
-constexpr uint32_t KIV_ERR_CHECK_CONDITION = 22;
 constexpr int kSasLibVersion = 100;
 // Results of the SAS operations beyond the shared ones.
 constexpr uint32_t kSasRcFailure = 1;          // "Failure."
@@ -207,9 +204,10 @@ private:
     // `reply` (0 for a status letter or a failure).
     uint32_t Exchange(uint8_t code, const void* data, uint32_t dataLen, void* reply, uint32_t replyCap,
                       int32_t& replyLen, uint32_t* copied);
-
-    std::vector<uint8_t> m_request;
-    std::vector<uint8_t> m_reply;
 };
+
+// The SAS adapter's frame rules (sas_frame.h): a status keeps its length, a
+// check condition is reported.
+const FrameRules& SasFrameRules();
 
 }  // namespace zv

@@ -26,6 +26,11 @@ int SimScsiHost::OpenNode(const char* path, int flags) {
         lastError_ = ENOENT;
         return -1;
     }
+    auto failing = openErrors.find(p);
+    if (failing != openErrors.end()) {
+        lastError_ = failing->second;
+        return -1;
+    }
     auto busy = busyOpens.find(p);
     if (busy != busyOpens.end() && busy->second > 0) {
         --busy->second;
@@ -61,6 +66,7 @@ int SimScsiHost::SgIo(int fd, sg_io_hdr_t* hdr) {
         lastError_ = it == fds_.end() ? EBADF : EIO;
         return -1;
     }
+    clockMs_ += sgIoMs;
     const uint8_t* cdb = static_cast<const uint8_t*>(hdr->cmdp);
     cdbs.emplace_back(cdb, cdb + (cdb ? hdr->cmd_len : 0));
     directions.push_back(hdr->dxfer_direction);

@@ -43,7 +43,9 @@ public:
 
     // Knobs.
     std::map<std::string, int> busyOpens;   // opens of a path that fail (EBUSY) before one succeeds
+    std::map<std::string, int> openErrors;  // every open of a path fails with this error
     bool ioctlFails = false;
+    uint32_t sgIoMs = 0;                    // clock time each SG_IO takes (a command that waited out its time-out)
 
     // What happened.
     std::vector<std::string> openedPaths;   // every open attempt

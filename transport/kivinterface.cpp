@@ -48,12 +48,17 @@ int32_t KivInterface::RunExchange(_IF_CMD_BLOCK* block, const ExchangeParams& pa
     // idle waits before failing.
     const int64_t budgetFull = static_cast<int64_t>(params.timeOutMs / kIfPollIntervalMs);
     int64_t budget = budgetFull;
+    // The whole exchange is bounded by the time those polls stand for,
+    // measured from the request.
+    const uint64_t limitMs = (static_cast<uint64_t>(budgetFull) + 1) * kIfPollIntervalMs;
+    const uint64_t startMs = m_platform->NowMs();
+    auto overdue = [&]() { return m_platform->NowMs() - startMs > limitMs; };
     if (params.clearBuffers) ClearReadWriteBuffer();
 
     // Sending.
     const uint32_t chunk = params.sendChunk ? params.sendChunk : 1;
     uintptr_t sent = 0;
-    while (sent < writeLen) {
+    while (params.sendHalf && sent < writeLen) {
         _IF_CMD_BLOCK local = *block;
         uintptr_t left = writeLen - sent;
         local.writeBuffer = const_cast<uint8_t*>(writeBuf + sent);
@@ -63,11 +68,12 @@ int32_t KivInterface::RunExchange(_IF_CMD_BLOCK* block, const ExchangeParams& pa
             sent += static_cast<uintptr_t>(r) < local.writeLength ? static_cast<uintptr_t>(r)
                                                                   : local.writeLength;
             budget = budgetFull;
+            if (sent < writeLen && overdue()) return IF_ERR_SEND_TIMEOUT;
             continue;
         }
         if (r < 0 && !params.negativeSendWaits) return IF_ERR_WRITE;
         IdleWait(false);
-        if (--budget < 0) return IF_ERR_SEND_TIMEOUT;
+        if (--budget < 0 || overdue()) return IF_ERR_SEND_TIMEOUT;
     }
 
     // Receiving.
@@ -79,19 +85,23 @@ int32_t KivInterface::RunExchange(_IF_CMD_BLOCK* block, const ExchangeParams& pa
     std::memset(staging, 0, 16 < stagingSize ? 16 : stagingSize);
     const int32_t mtuRaw = getMTU();
     const uint32_t mtu = mtuRaw > 0 ? static_cast<uint32_t>(mtuRaw) : 1;
+    _IF_CMD_BLOCK local = *block;
+    if (params.passStatus) local.status = 0;
     uint32_t total = 0;
     int64_t expected = -1;   // unknown
     for (;;) {
         uint32_t room = stagingSize - total;
         if (room == 0) return IF_ERR_READ;   // the frame does not fit the staging buffer
-        _IF_CMD_BLOCK local = *block;
         local.readBuffer = staging + total;
-        local.readLength = room < mtu ? room : mtu;
+        local.readLength = params.recvWholeRoom || room < mtu ? room : mtu;
         int32_t r = recv(&local);
-        if (r < 0) return params.passRecvError ? r : IF_ERR_READ;
+        if (r < 0) {
+            if (params.passStatus) block->status = local.status;
+            return params.passRecvError ? r : IF_ERR_READ;
+        }
         if (r == 0) {
             IdleWait(true);
-            if (--budget < 0) return IF_ERR_RECV_TIMEOUT;
+            if (--budget < 0 || overdue()) return IF_ERR_RECV_TIMEOUT;
             continue;
         }
         uint32_t got = static_cast<uint32_t>(r) < local.readLength ? static_cast<uint32_t>(r)
@@ -100,16 +110,19 @@ int32_t KivInterface::RunExchange(_IF_CMD_BLOCK* block, const ExchangeParams& pa
         total += got;
         if (expected < 0) {
             int32_t e = frameLength(staging, total);
-            if (e == -1) continue;
             if (e < -1) return static_cast<int32_t>(total);   // cannot start a frame
-            expected = e;
-            if (static_cast<uint64_t>(expected) > stagingSize) return IF_ERR_READ;
+            if (e >= 0) {
+                expected = e;
+                if (static_cast<uint64_t>(expected) > stagingSize) return IF_ERR_READ;
+            }
         }
-        if (total >= static_cast<uint64_t>(expected)) {
+        if (expected >= 0 && total >= static_cast<uint64_t>(expected)) {
+            if (params.passStatus) block->status = local.status;
             uint32_t deliver = total > readLen ? 0 : total;   // too long for the caller: empty
             if (deliver) std::memcpy(readBuf, staging, deliver);
             return static_cast<int32_t>(deliver);
         }
+        if (overdue()) return IF_ERR_RECV_TIMEOUT;   // progress, but too slow to finish
     }
 }
 

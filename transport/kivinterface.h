@@ -81,12 +81,28 @@ protected:
         bool negativeSendWaits = false;   // false: a negative send fails with -3
         bool passRecvError = true;        // true: a negative recv is returned as is; false: -2
         bool clearBuffers = false;        // call ClearReadWriteBuffer before sending
+        // false: no send half; every recv carries the request itself (the
+        // SAS driver's combined command).
+        bool sendHalf = true;
+        // true: each recv may fill the rest of the staging buffer instead of
+        // getMTU() bytes.
+        bool recvWholeRoom = false;
+        // true: the status a recv writes into its block is handed back in the
+        // caller's block (on a failed recv and with a complete reply).
+        bool passStatus = false;
     };
 
     // The shared exchange loop: writes block->writeBuffer in chunks, then
     // assembles one frame (as told by getFrameLength) in a staging buffer
     // and copies it to block->readBuffer. Returns the frame's length or a
     // negative transport code. requirelock/releaselock bracket it.
+    //
+    // Two bounds end a silent or stalling device: the poll budget P =
+    // timeOutMs / 10 counts idle polls and is restored by any progress (P
+    // allows P + 1 idle waits), and the whole exchange may last no longer
+    // than those P + 1 polls stand for, (P + 1) * 10 ms from the request on
+    // the platform clock, however the time was spent (device calls that
+    // waited long, a peer that trickles a byte now and then).
     int32_t RunExchange(_IF_CMD_BLOCK* block, const ExchangeParams& params);
 
     // Called when a send or recv made no progress; waits one poll interval.

@@ -243,6 +243,9 @@ void LinuxPassIoctlInterface::requirelock() {
             m_flags = kFlagOpen;
             return;
         }
+        // Only a node held by another process is worth waiting for; one that
+        // vanished or that we may not open fails the exchange at once.
+        if (m_scsi.LastError() != EBUSY) break;
         if (attempt < kOpenAttempts) m_scsi.SleepMs(kOpenRetryMs);
     }
     m_fd = -1;

@@ -80,7 +80,9 @@ public:
     int32_t syncSend(_IF_CMD_BLOCK* block) override;
     int32_t getMTU() override { return kMTU; }
     intptr_t getDeviceHandle() override { return 0; }
-    // Open the node exclusively (180 attempts a second apart) / close it.
+    // Open the node exclusively / close it. A busy node (EBUSY) is tried
+    // again a second later, 180 attempts in all; any other error gives up at
+    // once (the exchange then fails with -3).
     void requirelock() override;
     void releaselock() override;
     int32_t getFirmSpec() override;

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "proto/frame.h"
 #include "transport/sgscan.h"
@@ -112,51 +111,20 @@ int32_t LinuxPassIoctlSASInterface::recv(_IF_CMD_BLOCK* block) {
 
 int32_t LinuxPassIoctlSASInterface::syncSend(_IF_CMD_BLOCK* block) {
     if (!block) return IF_ERR_NO_BLOCK;
-    int32_t (*frameLength)(uint8_t*, uint32_t) =
-        block->getFrameLength ? block->getFrameLength : &get_frame_length;
-    const int64_t budgetFull = static_cast<int64_t>(block->timeOut / kIfPollIntervalMs);
-    int64_t budget = budgetFull;
-
-    std::vector<uint8_t> staging(kIfStagingSize, 0);
-    _IF_CMD_BLOCK local = *block;
-    local.writeLength = block->writeBuffer ? (block->writeLength < kSasDataSize ? block->writeLength
-                                                                                : kSasDataSize)
-                                           : 0;
-    local.status = 0;
-    uint32_t total = 0;
-    int64_t expected = -1;
-    for (;;) {
-        uint32_t room = kIfStagingSize - total;
-        if (room == 0) return IF_ERR_READ;   // the reply does not fit the staging buffer
-        local.readBuffer = staging.data() + total;
-        local.readLength = room;
-        int32_t r = recv(&local);
-        if (r < 0) {
-            block->status = local.status;
-            return r;
-        }
-        if (r == 0) {
-            IdleWait(true);
-            if (--budget < 0) return IF_ERR_RECV_TIMEOUT;
-            continue;
-        }
-        budget = budgetFull;
-        total += static_cast<uint32_t>(r) < room ? static_cast<uint32_t>(r) : room;
-        if (expected < 0) {
-            int32_t e = frameLength(staging.data(), total);
-            if (e == -1) continue;
-            if (e < -1) return static_cast<int32_t>(total);
-            expected = e;
-            if (static_cast<uint64_t>(expected) > kIfStagingSize) return IF_ERR_READ;
-        }
-        if (total >= static_cast<uint64_t>(expected)) {
-            block->status = local.status;
-            uintptr_t cap = block->readBuffer ? block->readLength : 0;
-            if (total > cap) return 0;
-            std::memcpy(block->readBuffer, staging.data(), total);
-            return static_cast<int32_t>(total);
-        }
-    }
+    // The receive half of the shared loop: every recv is one combined
+    // command that carries the request (cut to the data area) and brings
+    // back what the adapter has answered so far, with its status.
+    ExchangeParams p;
+    p.timeOutMs = block->timeOut;
+    p.stagingSize = kIfStagingSize;
+    p.sendHalf = false;
+    p.recvWholeRoom = true;
+    p.passStatus = true;
+    p.passRecvError = true;
+    const int32_t r = RunExchange(block, p);
+    // The request may carry a password; nothing of it stays in the message.
+    std::memset(&m_msg, 0, sizeof m_msg);
+    return r;
 }
 
 }  // namespace zv

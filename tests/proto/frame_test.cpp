@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "proto/frame.h"
+#include "proto/protocol.h"
 #include "fake_transport.h"
 
 namespace zv {
@@ -33,6 +35,33 @@ TEST(Frame, RequestWithDataAndLimits) {
     std::vector<uint8_t> big(0x10000 + 8);
     EXPECT_EQ(BuildRequestFrame(1, big.data(), 0xFFFE, big.data(), static_cast<uint32_t>(big.size())), 0u)
         << "length field 0xFFFF is reserved";
+}
+
+TEST(Frame, ExtendedRequestData) {
+    // 8, the signature, the function, the parameters, zeros to the length.
+    const uint8_t params[3] = {7, 8, 9};
+    Bytes out(525, 0xEE);
+    ASSERT_EQ(BuildExtRequestData(EXT_FAIL_DISK, params, 3, out.data(), 525), 525u);
+    Bytes want(525, 0);
+    want[0] = 8;
+    std::memcpy(&want[1], kExtSignature, 8);
+    want[9] = EXT_FAIL_DISK;
+    want[10] = 7;
+    want[11] = 8;
+    want[12] = 9;
+    EXPECT_EQ(out, want);
+    // Other lengths (the setup-page read takes 31 bytes), parameters that
+    // exactly fill it, and the refusals.
+    Bytes small(31, 0xEE);
+    Bytes fill(21, 0x44);
+    ASSERT_EQ(BuildExtRequestData(EXT_GET_SETUP_PAGE, fill.data(), 21, small.data(), 31), 31u);
+    EXPECT_EQ(small[9], EXT_GET_SETUP_PAGE);
+    EXPECT_EQ(small[30], 0x44);
+    EXPECT_EQ(BuildExtRequestData(1, fill.data(), 22, small.data(), 31), 0u) << "parameters past the end";
+    EXPECT_EQ(BuildExtRequestData(1, nullptr, 0, small.data(), 9), 0u) << "no room for the function";
+    EXPECT_EQ(BuildExtRequestData(1, nullptr, 1, small.data(), 31), 0u) << "missing parameters";
+    EXPECT_EQ(BuildExtRequestData(1, nullptr, 0, nullptr, 31), 0u);
+    EXPECT_EQ(BuildExtRequestData(1, nullptr, 0, small.data(), 10), 10u);
 }
 
 TEST(Frame, CalCheckSumSumsBetweenHeaderAndChecksum) {

@@ -124,6 +124,37 @@ TEST_F(SasTransportTest, SilentAdapterGetsTheRequestAtEveryPoll) {
     EXPECT_EQ(77, block_.status);   // a time-out leaves the status alone
 }
 
+// The SAS transport, counting how its exchanges take and give back the lock.
+class CountingSasTransport : public LinuxPassIoctlSASInterface {
+public:
+    int locks = 0;
+    int unlocks = 0;
+    void requirelock() override { ++locks; }
+    void releaselock() override { ++unlocks; }
+};
+
+TEST_F(SasTransportTest, ExchangeTakesTheLockLikeTheOthers) {
+    CountingSasTransport t;
+    ASSERT_TRUE(t.init(2));
+    ASSERT_EQ(110, Exchange(t, InfoRequest()));
+    EXPECT_EQ(1, t.locks);
+    EXPECT_EQ(1, t.unlocks);
+    drv_->gone = true;   // and on a failure
+    EXPECT_EQ(IF_ERR_CTRL_FAILED, Exchange(t, InfoRequest()));
+    EXPECT_EQ(2, t.locks);
+    EXPECT_EQ(2, t.unlocks);
+}
+
+TEST_F(SasTransportTest, SilentAdapterIsBoundedByTime) {
+    // Each combined command takes five seconds before the adapter says it has
+    // nothing yet: counting polls, the 60 s exchange would send 6001 of them.
+    drv_->silent = true;
+    auto t = Open();
+    machine_.host().sgIoMs = 5000;
+    EXPECT_EQ(IF_ERR_RECV_TIMEOUT, Exchange(*t, InfoRequest(), 60000));
+    EXPECT_EQ(12, drv_->exchanges);   // 12 * (5000 + 10) ms passes the 60010 ms allowed
+}
+
 struct SasFault {
     const char* name;
     void (*apply)(sim::SimSasDriver&, sim::SimScsiHost&);

@@ -294,5 +294,63 @@ TEST(Ethernet, ExchangeFailures) {
     EXPECT_EQ(eth->ExchangeTimeOutMs(fw, sizeof(fw)), 0u);
 }
 
+// The real socket calls, with a clock that moves only when told: each
+// datagram that arrives costs `perDatagramMs`, each sleep its length.
+class SlowPeerClock : public Platform {
+public:
+    explicit SlowPeerClock(uint64_t perDatagramMs) : perDatagramMs_(perDatagramMs) {}
+    uint64_t NowMs() override { return now_; }
+    void SleepMs(uint32_t ms) override { now_ += ms; }
+    ssize_t Recv(int fd, void* buf, size_t len, int flags) override {
+        ssize_t r = Platform::Recv(fd, buf, len, flags);
+        if (r > 0) now_ += perDatagramMs_;
+        return r;
+    }
+
+private:
+    uint64_t perDatagramMs_;
+    uint64_t now_ = 0;
+};
+
+// A peer that answers sysinfo with its reply one byte per datagram.
+Peer::Handler Trickle(const Bytes& frame) {
+    return Firmware([frame](const UdpSocket& s, const Bytes& d, const sockaddr_in& from) {
+        if (IsCode(d, CMD_GET_SYSINFO))
+            for (uint8_t b : frame) s.SendTo(Bytes{b}, from);
+    });
+}
+
+TEST(Ethernet, TricklingPeerCannotStretchAnExchange) {
+    // One byte every three seconds: every byte is progress, but the whole
+    // exchange may take no longer than its time-out (5 s).
+    const Bytes frame = ReplyFrame(Bytes(40, 0x33));
+    Peer peer(Trickle(frame));
+    SlowPeerClock clock(3000);
+    auto* eth = new EthernetInterface(&clock);
+    ASSERT_TRUE(eth->init("127.0.0.1", peer.port()));
+    test::TestLib lib;
+    lib.Bind(eth);
+    uint8_t reply[64];
+    int32_t len = 0;
+    const uint64_t start = clock.NowMs();
+    EXPECT_EQ(lib.KivCmdReadWrite(CMD_GET_SYSINFO, nullptr, 0, reply, sizeof(reply), len), 20u);
+    EXPECT_LE(clock.NowMs() - start, 5010u + 3000u);
+}
+
+TEST(Ethernet, SlowReplyWithinTheTimeOutIsTaken) {
+    const Bytes frame = ReplyFrame(Bytes(40, 0x33));
+    Peer peer(Trickle(frame));
+    SlowPeerClock clock(3000);
+    auto* eth = new EthernetInterface(&clock);
+    ASSERT_TRUE(eth->init("127.0.0.1", peer.port()));
+    eth->setTimeOut(3000);   // 46 bytes, 138 s
+    test::TestLib lib;
+    lib.Bind(eth);
+    uint8_t reply[64];
+    int32_t len = 0;
+    EXPECT_EQ(lib.KivCmdReadWrite(CMD_GET_SYSINFO, nullptr, 0, reply, sizeof(reply), len), 0u);
+    EXPECT_EQ(len, 40);
+}
+
 }  // namespace
 }  // namespace zv

@@ -1,6 +1,8 @@
 // The driver pass-through transport against the RAID driver stand-in.
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include <cstring>
 
 #include "commands/cli_commands.h"
@@ -202,6 +204,53 @@ TEST_F(PassIoctlTest, NodeBusyForThreeMinutesFailsWithoutTransfer) {
     EXPECT_EQ(262, Exchange(*t, Request(0x23, 0)));
 }
 
+TEST_F(PassIoctlTest, NodeThatCannotBeOpenedFailsAtOnce) {
+    // Only a busy node is waited for; a vanished node or a refused open ends
+    // the exchange on the first attempt.
+    for (int err : {ENOENT, ENXIO, EACCES, EPERM, ENODEV}) {
+        machine_.host().openErrors["/dev/sg2"] = err;
+        machine_.host().openedPaths.clear();
+        machine_.host().sleeps.clear();
+        auto t = Open();
+        EXPECT_EQ(IF_ERR_WRITE, Exchange(*t, Request(0x23, 0))) << err;
+        EXPECT_EQ(1u, machine_.host().openedPaths.size()) << err;
+        EXPECT_TRUE(machine_.host().sleeps.empty()) << err;
+        EXPECT_TRUE(machine_.host().cdbs.empty()) << err;
+    }
+    // Through the library the failure reads as a write failure, at once.
+    Lib lib;
+    EXPECT_EQ(4u, lib.KivInitSession(Open().release()));
+    EXPECT_EQ(0u, machine_.host().SleepCount(1000));
+}
+
+TEST_F(PassIoctlTest, WedgedControllerIsBoundedByTime) {
+    // Every command waits out its 60 s time-out and comes back with a host
+    // error. Counting polls, starting a session took thousands of commands
+    // (days); bounded by time, each exchange ends within its time-out.
+    raid_->hostBusy = 1 << 30;
+    machine_.host().sgIoMs = 60000;
+    Lib lib;
+    EXPECT_EQ(19u, lib.KivInitSession(Open().release()));   // sending timed out
+    // Identify and system information: two clears and one write each.
+    EXPECT_EQ(6u, machine_.host().cdbs.size());
+    EXPECT_LE(machine_.host().NowMs(), 6u * 60000u + 100u);
+    EXPECT_EQ(0, machine_.host().openNow);   // the node is not held
+}
+
+TEST_F(PassIoctlTest, SlowReadsCannotStretchAnExchange) {
+    // The controller answers, but every read message brings only a few
+    // bytes and takes a second: progress each time, yet the exchange of the
+    // system information (3 s) ends when its time is up.
+    raid_->readChunk = 8;
+    auto t = Open();
+    machine_.host().sgIoMs = 1000;
+    EXPECT_EQ(IF_ERR_RECV_TIMEOUT, Exchange(*t, Request(0x23, 0), 3000));
+    EXPECT_LE(machine_.host().cdbs.size(), 6u);
+    // With time enough the same reply is assembled.
+    machine_.host().sgIoMs = 10;
+    EXPECT_EQ(262, Exchange(*t, Request(0x23, 0), 3000));
+}
+
 TEST_F(PassIoctlTest, ExclusiveOpenKeepsASecondUserOut) {
     // Another user holds the node: this transport waits its retries out.
     int held = machine_.host().OpenNode("/dev/sg2", O_RDWR | O_EXCL);
@@ -212,7 +261,7 @@ TEST_F(PassIoctlTest, ExclusiveOpenKeepsASecondUserOut) {
     machine_.host().CloseNode(held);
 }
 
-TEST_F(PassIoctlTest, FirmwareSpecificationIsAReadWithoutTimeout) {
+TEST_F(PassIoctlTest, FirmwareInterfaceRevisionIsAReadWithoutTimeout) {
     auto t = Open();
     t->requirelock();
     EXPECT_EQ(1, t->getFirmSpec());
