@@ -102,7 +102,7 @@ int CKivlibCLISAS::Exe_Event_Info_Cmd(int, char**) {
 }
 
 int CKivlibCLISAS::Exe_Exp_Info_Cmd(int count, char** words) {
-    static const ArgSpec kNo = {"no", ArgKind::Int, INT32_MIN, INT32_MAX, kInvalid, kInvalid};
+    static const ArgSpec kNo = {"no", ArgKind::Int, -INT32_MAX, INT32_MAX, kInvalid, kInvalid};
     std::unique_ptr<_EXP_MAP_SAS> map(new _EXP_MAP_SAS());
     std::memset(map.get(), 0, sizeof *map);
     const uint32_t rc = SASHelpBuildExpanderMap(map.get());
@@ -166,8 +166,8 @@ constexpr ExpanderType kExpanderTypes[8] = {{0x02, 512}, {0x03, 512}, {0x0A, 512
 }  // namespace
 
 int CKivlibCLISAS::Exe_Exp_UpdateFw_Cmd(int count, char** words) {
-    static const ArgSpec kNo = {"no", ArgKind::Int, INT32_MIN, INT32_MAX, "Expander# Is Missing.", "Expander# Is Missing."};
-    static const ArgSpec kType = {"type", ArgKind::Int, INT32_MIN, INT32_MAX, "Firmware Type Is Missing.",
+    static const ArgSpec kNo = {"no", ArgKind::Int, -INT32_MAX, INT32_MAX, "Expander# Is Missing.", "Expander# Is Missing."};
+    static const ArgSpec kType = {"type", ArgKind::Int, -INT32_MAX, INT32_MAX, "Firmware Type Is Missing.",
                                   "Firmware Type Is Missing."};
     static const ArgSpec kPath = {"path", ArgKind::Text, 1, kMaxPath, kPathMissing, kPathMissing};
     ArgValue no, type, path;

@@ -234,7 +234,7 @@ uint32_t CKivlibCLISAS::PrintDiskInfo(const _DRV_MAP_SAS* map, int no) {
 }
 
 int CKivlibCLISAS::Exe_Disk_Info_Cmd(int count, char** words) {
-    static const ArgSpec kNo = {"no", ArgKind::Int, INT32_MIN, INT32_MAX, kInvalid, kInvalid};
+    static const ArgSpec kNo = {"no", ArgKind::Int, -INT32_MAX, INT32_MAX, kInvalid, kInvalid};
     std::unique_ptr<_DRV_MAP_SAS> map(new _DRV_MAP_SAS());
     uint32_t rc = EnumerateDisk(map.get());
     if (rc != KIV_OK) return Result(rc);
@@ -277,7 +277,7 @@ int CKivlibCLISAS::Exe_Disk_Identify_Cmd(int count, char** words) {
 int CKivlibCLISAS::Exe_Disk_RefreshDisk_Cmd(int, char**) { return Result(KivRemapDisk()); }
 
 int CKivlibCLISAS::Exe_Disk_SmartData_Cmd(int count, char** words) {
-    static const ArgSpec kNo = {"no", ArgKind::Int, INT32_MIN, INT32_MAX, "Drive# Is Missing", "Drive# Is Missing"};
+    static const ArgSpec kNo = {"no", ArgKind::Int, -INT32_MAX, INT32_MAX, "Drive# Is Missing", "Drive# Is Missing"};
     ArgValue v;
     if (ReadArg(count, words, kNo, &v) != ArgState::Ok) return 1;
     const int no = static_cast<int>(v.i);
@@ -307,7 +307,7 @@ int CKivlibCLISAS::Exe_Disk_SmartData_Cmd(int count, char** words) {
 namespace {
 // The keys of the four disk settings: the disk, then the value (it must fit
 // its byte; the library checks its own range).
-const ArgSpec kSettingNo = {"no", ArgKind::Int, INT32_MIN, INT32_MAX, kDriveMissing, kDriveMissing};
+const ArgSpec kSettingNo = {"no", ArgKind::Int, -INT32_MAX, INT32_MAX, kDriveMissing, kDriveMissing};
 const ArgSpec kSettingP = {"p", ArgKind::Int, 0, 255, kInvalid, kInvalid};
 }  // namespace
 
@@ -337,7 +337,7 @@ int CKivlibCLISAS::Exe_Disk_ChId_Cmd(int c, char** w) {
 }
 
 int CKivlibCLISAS::Exe_Disk_UpdateFw_Cmd(int count, char** words) {
-    static const ArgSpec kNo = {"no", ArgKind::Int, INT32_MIN, INT32_MAX, kDriveMissing, kDriveMissing};
+    static const ArgSpec kNo = {"no", ArgKind::Int, -INT32_MAX, INT32_MAX, kDriveMissing, kDriveMissing};
     static const ArgSpec kPath = {"path", ArgKind::Text, 1, kMaxPath, kInvalid, kInvalid};
     ArgValue no, path;
     if (ReadArg(count, words, kNo, &no) != ArgState::Ok) return 1;
