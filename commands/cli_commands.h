@@ -63,6 +63,30 @@ public:
     int Exe_Disk_Identify_Cmd(int count, char** words);
     int Display_Disk_CMD_Help(int count, char** words);
 
+    // disk: drive tests and SMART (cli_disk_test.cpp). On interface type 3
+    // smart and sttest hand over to the SAS forms.
+    int Exe_Disk_Smart_Cmd(int count, char** words);
+    int Exe_Disk_Sttest_Cmd(int count, char** words);
+    int Exe_Disk_Dctest_Cmd(int count, char** words);
+    int Exe_Disk_Rwtest_Cmd(int count, char** words);
+    int Exe_Disk_AbortRwtest_Cmd(int count, char** words);
+    int Exe_Disk_CheckRwtest_Cmd(int count, char** words);
+    int Exe_Disk_SAS_Smart_Cmd(int count, char** words);
+    int Exe_Disk_SAS_Sttest_Cmd(int count, char** words);
+
+    // debug (cli_debug.cpp): dispatchers on the word after dump / test.
+    int Exe_Debug_Dump_Cmd(int count, char** words);
+    int Exe_Debug_Test_Cmd(int count, char** words);
+    int Display_DEBUG_CMD_Help(int count, char** words);
+    int Exe_Debug_Dump_ClassInfo_Cmd(int count, char** words);
+    int Exe_Debug_Dump_RaidSetInfo_Cmd(int count, char** words);
+    int Exe_Debug_Dump_VolumeSetInfo_Cmd(int count, char** words);
+    int Exe_Debug_Dump_DiskInfo_Cmd(int count, char** words);
+    int Exe_Debug_Test_AtaPassthru_Cmd(int count, char** words);
+    int Exe_Debug_Test_CreateVol_Cmd(int count, char** words);
+    int Exe_Debug_Test_Lock_Cmd(int count, char** words);
+    int Exe_Debug_Test_Unlock_Cmd(int count, char** words);
+
     // event and hw
     int Exe_Event_Info_Cmd(int count, char** words);
     int Exe_Event_Clear_Cmd(int count, char** words);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "commands/cli_commands.h"
+#include "commands/drive_test_args.h"
 #include "commands/raid_args.h"
 
 namespace zv {
@@ -54,12 +55,12 @@ const SubCommand<C> kDisk[] = {
     {"fail", &C::Exe_Disk_Fail_Cmd, kDiskDrvArgs},
     {"info", &C::Exe_Disk_Info_Cmd, kDiskInfoArgs},
     {"identify", &C::Exe_Disk_Identify_Cmd, kDiskIdentifyArgs},
-    {"smart", NB},           // Exe_Disk_Smart_Cmd
-    {"dctest", NB},          // Exe_Disk_Dctest_Cmd
-    {"sttest", NB},          // Exe_Disk_Sttest_Cmd
-    {"rwtest", NB},          // Exe_Disk_Rwtest_Cmd
-    {"abortrwtest", NB},     // Exe_Disk_AbortRwtest_Cmd
-    {"checkrwtest", NB},     // Exe_Disk_CheckRwtest_Cmd
+    {"smart", &C::Exe_Disk_Smart_Cmd, kDiskSmartArgs},
+    {"dctest", &C::Exe_Disk_Dctest_Cmd, kDiskDrvListArgs},
+    {"sttest", &C::Exe_Disk_Sttest_Cmd, kDiskSttestArgs},
+    {"rwtest", &C::Exe_Disk_Rwtest_Cmd, kDiskRwtestArgs},
+    {"abortrwtest", &C::Exe_Disk_AbortRwtest_Cmd, kDiskDrvListArgs},
+    {"checkrwtest", &C::Exe_Disk_CheckRwtest_Cmd, kDiskDrvListArgs},
     {"-help", &C::Display_Disk_CMD_Help},
     {"?", &C::Display_Disk_CMD_Help},
     {nullptr, nullptr},
@@ -239,10 +240,10 @@ const SubCommand<C> kFcc[] = {
 };
 
 const SubCommand<C> kDebug[] = {
-    {"dump", NB},            // Exe_Debug_Dump_Cmd
-    {"test", NB},            // Exe_Debug_Test_Cmd
-    {"-help", NB},           // Display_DEBUG_CMD_Help
-    {"?", NB},               // Display_DEBUG_CMD_Help
+    {"dump", &C::Exe_Debug_Dump_Cmd, kDebugDumpArgs},
+    {"test", &C::Exe_Debug_Test_Cmd, kDebugTestArgs},
+    {"-help", &C::Display_DEBUG_CMD_Help},
+    {"?", &C::Display_DEBUG_CMD_Help},
     {nullptr, nullptr},
 };
 

@@ -180,7 +180,9 @@ void clearscreen(bool home) {
     if (home) Output("\033[1;1H");
 }
 
-void dumpdata(const void* bytes, uint32_t length) {
+void dumpdata(const void* bytes, uint32_t length) { PutDump(DumpText(bytes, length)); }
+
+std::string DumpText(const void* bytes, uint32_t length) {
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
     std::string out = kDumpHeader;
     const std::string rule = std::string(71, '=') + "\n";
@@ -198,7 +200,7 @@ void dumpdata(const void* bytes, uint32_t length) {
         out += '\n';
     }
     out += rule;
-    PutDump(out);
+    return out;
 }
 
 void dumpclidata(const void* bytes, uint32_t length) {

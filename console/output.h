@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace zv {
 
@@ -22,6 +23,8 @@ void SetOutput(FILE* stream);
 FILE* GetOutput();
 void clearscreen(bool home);
 void dumpdata(const void* bytes, uint32_t length);
+// The text dumpdata prints: header, rule, 16 bytes a row in hex and ASCII, rule.
+std::string DumpText(const void* bytes, uint32_t length);
 void dumpclidata(const void* bytes, uint32_t length);
 void dbgcallback(_IF_CMD_BLOCK* block);
 // Trace hooks; they print nothing.

@@ -11,6 +11,7 @@
 #include "kivlib/hwmon_records.h"
 #include "proto/protocol.h"
 #include "kivlib/records.h"
+#include "kivlib/smart_records.h"
 #include "kivlib/kivlib_obj.h"
 #include "transport/kivinterface.h"
 
@@ -151,6 +152,22 @@ public:
     virtual uint32_t KivGetEnclosureDescriptor(uint8_t enclosure, uint8_t kind, uint8_t* buffer, uint32_t capacity);
     virtual uint32_t KivGetEnclosureHwMonitor(uint8_t enclosure, sSENSORS* sensors);
     // ==== end of RAID configuration, event log, hardware monitor ============
+
+    // ==== Drive pass-through (kivlib_passthru.cpp) ============================
+    // One ATA command to the drive at (enclosure, slot). The record is
+    // adjusted first (sector count 0, or 1 for data in; LBA mid/high 0x4F/
+    // 0xC2 when both are 0) and keeps that even when the exchange fails. On
+    // success the registers (and, for data in, the block) are copied from the
+    // reply bytes that arrived.
+    virtual uint32_t KivAtaPassthroughCmd(uint8_t enclosure, uint8_t slot, _ATA_PASSTHROUGH_COMMAND* command);
+    // One SCSI command. recordSize: the bytes the caller owns from the start
+    // of the record (head and data area). 6 before any exchange for a CDB
+    // longer than 16 bytes, more than 578 bytes to send, or a record too
+    // small for the data it sends. 1 when the drive reported a bad status
+    // (the first 6 reply bytes are then in cdb). Data received is bounded by
+    // the reply and the record; dataLength receives its length.
+    virtual uint32_t KivScsiPassthroughCmd(uint8_t enclosure, uint8_t slot, _SCSI_PASSTHROUGH_COMMAND* command,
+                                           uint32_t recordSize = sizeof(_SCSI_PASSTHROUGH_COMMAND));
 
     // Identification, passwords, identity strings.
     virtual uint32_t KivSetSerial(const char* serial);

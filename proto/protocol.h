@@ -47,6 +47,31 @@ constexpr uint8_t kExtSignatureLen = 8;      // data byte 0; the signature follo
 constexpr uint32_t kExtFunctionAt = 9;       // data byte of the function
 constexpr uint32_t kExtParamsAt = 10;        // where the function's parameters start
 
+// Drive pass-through and SMART requests (code 28). Data byte 0 is the
+// sub-function; bytes 1..4 carry kPassthroughTag, without which the firmware
+// refuses the request. The tag is a fixed value of four ASCII characters
+// agreed with the firmware; it is the same in every code-28 request.
+constexpr char kPassthroughTag[5] = "ZVPT";
+constexpr uint32_t kPassthroughTagLen = 4;
+enum KivPassFn : uint8_t {
+    // KivExeSMART functions (drive index at data byte 5, parameter at 6).
+    SMART_READ_DATA = 0,         // SMART attribute data, 512 bytes from reply offset 2
+    SMART_READ_THRESHOLDS = 1,   // SMART thresholds, likewise
+    SMART_OFFLINE = 4,           // start an off-line test; parameter: test kind
+    SMART_PREPARE = 8,           // sent before each test is started
+    SMART_RWTEST_START = 16,     // start a read/write test; parameter: percent
+    SMART_RWTEST_STOP = 17,
+    SMART_RWTEST_STATUS = 18,    // the 18-byte read/write test status
+    // Register-level ATA commands (slot at data byte 5, enclosure at 13).
+    PT_ATA_DATA_IN = 19,         // one 512-byte block from the drive
+    PT_ATA_DATA_OUT = 20,        // one 512-byte block to the drive
+    PT_ATA_NO_DATA = 21,
+    PT_SCSI = 22,                // one SCSI command descriptor block
+};
+constexpr uint32_t kPassthroughRequestBytes = 639;   // ATA and SCSI forms, after the code
+constexpr uint32_t kExeSmartRequestBytes = 7;
+constexpr uint32_t kPassthroughReplyCap = 4096;
+
 // Identification texts recognised in the identify record (bytes 0..19).
 constexpr char kIdRaidSubsystem[] = "Movra RAID Subsystem";
 constexpr char kIdJbodSubsystem[] = "Movra JBOD Subsystem";

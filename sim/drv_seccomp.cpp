@@ -12,12 +12,14 @@
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "sim/unique_fd.h"
@@ -252,9 +254,53 @@ std::string FdPath(pid_t pid, uint64_t fd) {
     return std::string(buf, static_cast<size_t>(n));
 }
 
+// Whether process `pid` has `path` open.
+bool HasOpen(pid_t pid, const std::string& path) {
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        char buf[PATH_MAX];
+        const std::string link = dir + "/" + e->d_name;
+        ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+        if (n > 0 && path.compare(0, std::string::npos, buf, static_cast<size_t>(n)) == 0) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+// Exclusive opens of the nodes, as the SCSI generic driver keeps them: an
+// exclusive open fails (EBUSY) while a process holds the node open from an
+// earlier exclusive open.
+struct ExclusiveOpens {
+    std::map<std::string, std::set<pid_t>> holders;   // node -> processes that opened it exclusively
+    std::map<std::string, int>* refused = nullptr;    // node -> opens refused for it
+
+    // True when the open must fail; otherwise `pid` becomes a holder.
+    bool Refuse(const std::string& path, pid_t pid) {
+        std::set<pid_t>& h = holders[path];
+        for (auto it = h.begin(); it != h.end();) {
+            if (!HasOpen(*it, path)) it = h.erase(it);
+            else ++it;
+        }
+        if (!h.empty()) {
+            if (refused) ++(*refused)[path];
+            return true;
+        }
+        h.insert(pid);
+        return false;
+    }
+};
+
 // Answers one notification; false when the listener is gone.
 bool ServeOne(int listener, const std::map<std::string, SimScsiDevice*>& devices,
-              std::map<std::string, int>* busyOpens, std::vector<uint8_t>& reqBuf, std::vector<uint8_t>& respBuf) {
+              std::map<std::string, int>* busyOpens, ExclusiveOpens& exclusive, std::vector<uint8_t>& reqBuf,
+              std::vector<uint8_t>& respBuf) {
     std::fill(reqBuf.begin(), reqBuf.end(), 0);
     auto* req = reinterpret_cast<seccomp_notif*>(reqBuf.data());
     if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, req) != 0) return errno == EINTR || errno == ENOENT;
@@ -271,18 +317,21 @@ bool ServeOne(int listener, const std::map<std::string, SimScsiDevice*>& devices
     const bool isOpen = nr == (i386 ? kNrOpen32 : kNrOpen64);
     const bool isOpenat = nr == (i386 ? kNrOpenat32 : kNrOpenat64);
     if (isOpen || isOpenat) {
-        // Exclusive opens of a node marked busy fail; everything else goes
-        // on as the program asked.
+        // Exclusive opens of a node marked busy, or held by an earlier
+        // exclusive open, fail; everything else goes on as the program asked.
         resp->error = 0;
         resp->flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
         const uint64_t flags = arg(isOpen ? 1 : 2);
         ProcMemory mem(static_cast<pid_t>(req->pid));
         std::string path;
-        if (busyOpens && (flags & O_EXCL) && mem.Ok() && ReadString(mem, arg(isOpen ? 0 : 1), &path) &&
+        if ((flags & O_EXCL) && mem.Ok() && ReadString(mem, arg(isOpen ? 0 : 1), &path) &&
             ::ioctl(listener, SECCOMP_IOCTL_NOTIF_ID_VALID, &req->id) == 0) {
-            auto it = busyOpens->find(path);
-            if (it != busyOpens->end() && it->second > 0) {
+            auto it = busyOpens ? busyOpens->find(path) : std::map<std::string, int>::iterator();
+            if (busyOpens && it != busyOpens->end() && it->second > 0) {
                 --it->second;
+                resp->flags = 0;
+                resp->error = -EBUSY;
+            } else if (devices.count(path) && exclusive.Refuse(path, static_cast<pid_t>(req->pid))) {
                 resp->flags = 0;
                 resp->error = -EBUSY;
             }
@@ -304,8 +353,11 @@ bool ServeOne(int listener, const std::map<std::string, SimScsiDevice*>& devices
 }  // namespace
 
 int SuperviseProgram(char* const* argv, const std::map<std::string, SimScsiDevice*>& devices,
-                     std::map<std::string, int>* busyOpens, std::string* err) {
-    const bool trapOpens = busyOpens && !busyOpens->empty();
+                     std::map<std::string, int>* busyOpens, std::string* err, std::map<std::string, int>* heldRefusals) {
+    // Opens are watched for the exclusive opens of the nodes.
+    const bool trapOpens = true;
+    ExclusiveOpens exclusive;
+    exclusive.refused = heldRefusals;
     struct seccomp_notif_sizes sizes {};
     if (Seccomp(SECCOMP_GET_NOTIF_SIZES, 0, &sizes) != 0) {
         *err = std::string("seccomp notifications are not available: ") + std::strerror(errno);
@@ -356,7 +408,7 @@ int SuperviseProgram(char* const* argv, const std::map<std::string, SimScsiDevic
             break;
         }
         if (listening && (p[1].revents & POLLIN)) {
-            if (!ServeOne(listener.Get(), devices, busyOpens, reqBuf, respBuf)) listening = false;
+            if (!ServeOne(listener.Get(), devices, busyOpens, exclusive, reqBuf, respBuf)) listening = false;
             continue;
         }
         if (listening && (p[1].revents & (POLLHUP | POLLERR | POLLNVAL))) listening = false;

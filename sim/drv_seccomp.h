@@ -126,11 +126,17 @@ int ServeSgIo(TargetMemory& mem, SgAbi abi, uint64_t hdrAddress, SimScsiDevice& 
 // the devices named by node path, until it ends. Returns its exit status
 // (128 + signal when killed), or -1 with a message when it could not start.
 //
+// Exclusive opens of a node behave as the SCSI generic driver makes them:
+// one fails with EBUSY while another process (the program or any process it
+// starts) holds the node from an earlier exclusive open; heldRefusals (may
+// be null) counts those refusals per node path.
+//
 // busyOpens (may be null): for each node path, how many exclusive opens of
-// it fail with EBUSY, as when another process holds the node; the counts
-// go down as opens are refused. Only then are the program's opens watched.
+// it fail with EBUSY, as when a process outside holds the node; the counts
+// go down as opens are refused.
 int SuperviseProgram(char* const* argv, const std::map<std::string, SimScsiDevice*>& devices,
-                     std::map<std::string, int>* busyOpens, std::string* err);
+                     std::map<std::string, int>* busyOpens, std::string* err,
+                     std::map<std::string, int>* heldRefusals = nullptr);
 
 }  // namespace sim
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include "proto/frame.h"
 #include "proto/protocol.h"
 #include "sim/sim_config.h"
+#include "sim/sim_drives.h"
 
 namespace zv {
 namespace sim {
@@ -58,6 +59,7 @@ SimController::SimController(SimState state) : state_(std::move(state)) {
     InstallHandlers();
     InstallConfigHandlers(*this);
     InstallMonitorHandlers(*this);
+    InstallDriveHandlers(*this);
 }
 
 void SimController::Tick(uint8_t code) {

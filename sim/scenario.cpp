@@ -1,4 +1,5 @@
 #include "sim/scenario.h"
+#include "sim/sim_drives.h"
 
 #include <cctype>
 #include <cerrno>
@@ -400,6 +401,12 @@ private:
             if (rt.upsStatus == 0x55) return Fail(msg, "ups cannot be 0x55 (that byte starts the battery block)");
             return true;
         }
+        if (k == "drive_ready_bit") {
+            uint8_t b = 0;
+            if (!Flag(msg, &b)) return false;
+            st().driveReadyBit = b != 0;
+            return true;
+        }
         if (k == "fibre_seed") {
             std::vector<uint8_t> b;
             if (!ParseHexBytes(val_, &b) || b.size() != 6) return Fail(msg, "fibre_seed needs six hex bytes");
@@ -457,6 +464,12 @@ private:
         }
         if (k == "rpm") return NumInto(msg, &d.rpm, 0xFFFF);
         if (k == "temperature") return NumInto(msg, &d.temperature, 255);
+        // IDENTIFY, SMART and the drive tests (sim_drives.cpp).
+        switch (ParseDriveTestKey(k, val_, &d.tests, msg)) {
+        case DriveKey::kOk: return true;
+        case DriveKey::kBad: return false;
+        case DriveKey::kUnknown: break;
+        }
         return Unknown(msg);
     }
 

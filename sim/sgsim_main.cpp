@@ -41,7 +41,9 @@ const char kUsage[] =
     "(one SCSI host per device, in the order given). Without device options the\n"
     "machine has disks on sg0, sg1, sg3 and sg4, RAID controllers on sg2 and sg5\n"
     "and a SAS adapter on sg6 with a port multiplier, an expander, an enclosure\n"
-    "and disks behind it. Needs root (private mount namespace).\n"
+    "and disks behind it. As with the SCSI generic driver, an exclusive open of a\n"
+    "node fails (EBUSY) while another process holds it from an exclusive open.\n"
+    "Needs root (private mount namespace).\n"
     "\n"
     "  --raid N[=SCENARIO]  a RAID controller (scenario file of zodiviz-sim)\n"
     "  --sas N[=DEVICEID]   a SAS adapter (PCI device id in hex, default 6320)\n"
@@ -232,11 +234,15 @@ int Run(int argc, char** argv) {
         }
         std::string err;
         std::map<std::string, int> busyLeft = o.busy;
-        rc = SuperviseProgram(o.program.data(), devices, &busyLeft, &err);
+        std::map<std::string, int> held;
+        rc = SuperviseProgram(o.program.data(), devices, &busyLeft, &err, &held);
         if (!err.empty()) std::fprintf(stderr, "zodiviz-sgsim: %s\n", err.c_str());
         for (const auto& kv : o.busy)
             std::fprintf(stderr, "zodiviz-sgsim: refused %d exclusive open(s) of %s\n", kv.second - busyLeft[kv.first],
                          kv.first.c_str());
+        for (const auto& kv : held)
+            std::fprintf(stderr, "zodiviz-sgsim: %s was held: refused %d exclusive open(s)\n", kv.first.c_str(),
+                         kv.second);
         if (rc < 0) rc = 2;
     }
     if (!stage.empty()) {

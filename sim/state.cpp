@@ -84,6 +84,11 @@ void SimState::Derive() {
             if (!(d.state & DS_FAILED)) d.state = static_cast<uint16_t>(d.state | DS_PASSTHROUGH);
         }
     }
+    if (driveReadyBit)
+        for (auto& kv : drives) {
+            SimDrive& d = kv.second;
+            if ((d.state & 0xFF) && !(d.state & DS_FAILED)) d.state = static_cast<uint16_t>(d.state | DS_MEMBER_A);
+        }
     if (IsSas()) {
         sys.enclosureCount = static_cast<uint8_t>(enclosures.size());
     }

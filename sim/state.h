@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kivlib/records.h"
+#include "sim/drive_tests.h"
 #include "sim/runtime.h"
 
 namespace zv {
@@ -41,6 +42,7 @@ struct SimDrive {
     bool sata = true;             // ATA health layout (always on types 1 and 2)
     uint16_t rpm = 7200;
     uint16_t temperature = 35;    // degrees Celsius
+    SimDriveTests tests;          // IDENTIFY, SMART and drive tests (sim_drives.cpp)
 };
 
 struct SimEnclosure {
@@ -128,6 +130,9 @@ struct SimState {
     std::vector<SimSensor> sensors;
     std::vector<uint8_t> setup;                // non-volatile setup data
     SimRuntime runtime;                        // task clock, tasks, identify, event position
+    // Firmware that marks every drive present and not failed with 0x08
+    // (members then carry 0x08|0x80 as always).
+    bool driveReadyBit = false;
 
     SimState();
     bool IsSas() const { return sys.interfaceType == 3; }

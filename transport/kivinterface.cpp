@@ -19,6 +19,18 @@ void KivInterface::releaselock() {}
 int32_t KivInterface::getFirmSpec() { return 0; }
 uintptr_t KivInterface::getData() { return 0; }
 
+void KivInterface::HoldLock() {
+    if (m_lockHeld) return;
+    requirelock();
+    m_lockHeld = true;
+}
+
+void KivInterface::DropLock() {
+    if (!m_lockHeld) return;
+    m_lockHeld = false;
+    releaselock();
+}
+
 void KivInterface::setTimeOut(int32_t seconds) {
     if (seconds >= 0) m_timeOut = seconds;
 }
@@ -27,10 +39,16 @@ int32_t KivInterface::getTimeOut() const { return m_timeOut; }
 void KivInterface::IdleWait(bool) { m_platform->SleepMs(kIfPollIntervalMs); }
 
 namespace {
+// Takes the lock for one exchange, unless it is held already (HoldLock).
 struct LockGuard {
     KivInterface* t;
-    explicit LockGuard(KivInterface* i) : t(i) { t->requirelock(); }
-    ~LockGuard() { t->releaselock(); }
+    bool taken;
+    explicit LockGuard(KivInterface* i) : t(i), taken(!i->LockHeld()) {
+        if (taken) t->requirelock();
+    }
+    ~LockGuard() {
+        if (taken) t->releaselock();
+    }
 };
 }  // namespace
 

@@ -68,6 +68,16 @@ public:
     // "/dev/sg2"), for reports; empty when unknown.
     virtual std::string AddressText() const { return std::string(); }
 
+    // Holds the transport's lock beyond one exchange (requirelock now,
+    // releaselock at DropLock; a transport that goes while holding it lets
+    // it go). While it is held, exchanges of this process are served without
+    // taking it again, so they never wait for themselves; other processes
+    // wait as the transport makes them. Holding twice or dropping an unheld
+    // lock does nothing.
+    void HoldLock();
+    void DropLock();
+    bool LockHeld() const { return m_lockHeld; }
+
     // Seconds; a negative value is ignored.
     void setTimeOut(int32_t seconds);
     int32_t getTimeOut() const;
@@ -117,6 +127,7 @@ protected:
 
 private:
     Platform* m_platform;
+    bool m_lockHeld = false;
     std::vector<uint8_t> m_staging;
 };
 

@@ -105,6 +105,7 @@ LinuxPassIoctlInterface::LinuxPassIoctlInterface(ScsiPlatform* platform)
 }
 
 LinuxPassIoctlInterface::~LinuxPassIoctlInterface() {
+    DropLock();   // a lock still held closes the node and frees the mutex
     if (m_fd != -1 && m_fd != 0) m_scsi.CloseNode(m_fd);
 }
 
@@ -221,6 +222,9 @@ int32_t LinuxPassIoctlInterface::recv(_IF_CMD_BLOCK* block) {
 
 int32_t LinuxPassIoctlInterface::syncSend(_IF_CMD_BLOCK* block) {
     if (!block) return IF_ERR_NO_BLOCK;
+    // Left-over bytes belong to one exchange only, also while the lock is
+    // held across exchanges.
+    m_carryLen = m_carryPos = 0;
     ExchangeParams p;
     p.timeOutMs = block->timeOut;
     p.sendChunk = kMTU;
