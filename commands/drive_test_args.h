@@ -12,8 +12,9 @@ namespace drivetestargs {
 
 constexpr const char* kBadValue = "Invalid Parameter";
 
-// drv= of the list forms: "all", or a list such as 1~4,6 (read as text
-// first, then as a list).
+// drv= of the list forms: "all", or a list such as 1~4,6. The tables list
+// the key once, as text; the handlers read a text that is not "all" again
+// as a list.
 inline constexpr ArgSpec kDrvText{"drv", ArgKind::Text, kArgNoMin, raidargs::kValueMax, kBadValue,
                                   "Drive# Is Missing"};
 inline constexpr ArgSpec kDrvList{"drv", ArgKind::List, kArgNoMin, kArgNoMax, kBadValue};
@@ -39,10 +40,10 @@ inline constexpr ArgSpec kSlot{"drv", ArgKind::Int, 0, 255, "Invalid Parameter."
 }  // namespace drivetestargs
 
 // disk
-inline constexpr ArgSpec kDiskSmartArgs[] = {drivetestargs::kDrvText, drivetestargs::kDrvList};
-inline constexpr ArgSpec kDiskDrvListArgs[] = {drivetestargs::kDrvText, drivetestargs::kDrvList};   // dctest, abortrwtest, checkrwtest
-inline constexpr ArgSpec kDiskSttestArgs[] = {drivetestargs::kMode, drivetestargs::kDrvText, drivetestargs::kDrvList};
-inline constexpr ArgSpec kDiskRwtestArgs[] = {drivetestargs::kPercent, drivetestargs::kDrvText, drivetestargs::kDrvList};
+inline constexpr ArgSpec kDiskSmartArgs[] = {drivetestargs::kDrvText};
+inline constexpr ArgSpec kDiskDrvListArgs[] = {drivetestargs::kDrvText};   // dctest, abortrwtest, checkrwtest
+inline constexpr ArgSpec kDiskSttestArgs[] = {drivetestargs::kMode, drivetestargs::kDrvText};
+inline constexpr ArgSpec kDiskRwtestArgs[] = {drivetestargs::kPercent, drivetestargs::kDrvText};
 inline constexpr ArgSpec kDiskSasSmartArgs[] = {drivetestargs::kDrvOne};
 inline constexpr ArgSpec kDiskSasSttestArgs[] = {drivetestargs::kDrvOne, drivetestargs::kSasMode};
 

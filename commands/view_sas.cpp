@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/views_sas.h"
+#include "commands/views_smart.h"
 #include "util/le.h"
 
 namespace zv {
@@ -373,17 +374,7 @@ View DescribeSasEvents(const std::vector<_EVENT_ELEMENT>& events) {
 
 View DescribeSmartTable(int drive, const std::vector<SmartRow>& rows) {
     View v;
-    v.Line("S.M.A.R.T Information For Drive[#%02d]\n", {F("drive", drive & 0xFF)});
-    v.Text("  # Attribute Items               Flag Value Worst Thres          Raw    State\n").Text(kRule79);
-    ViewList& list = v.List("attributes");
-    for (const SmartRow& r : rows) {
-        char raw[32];
-        std::snprintf(raw, sizeof raw, "%llu", static_cast<unsigned long long>(r.raw));
-        list.Row().Line("%3d %-28s  0x%02x %5d %5d %5d %12s %8s\n",
-                        {F("id", r.id), F("name", r.name), F("flags", r.flags), F("value", r.value),
-                         F("worst", r.worst), F("threshold", r.threshold), F("raw", r.raw, raw), F("state", r.state)});
-    }
-    v.Text(kRule79);
+    AddSmartTable(v, drive, rows);
     return v;
 }
 

@@ -38,31 +38,24 @@ const char* OfflineName(DriveTest t) {
     }
 }
 
-const char* SmartStateKey(SmartState s) {
-    switch (s) {
-        case SmartState::kFailure: return "failure";
-        case SmartState::kWarning: return "warning";
-        default: return "ok";
-    }
-}
-
 }  // namespace
+
+void AddSmartTable(View& v, int drive, const std::vector<SmartRow>& rows) {
+    v.Line("S.M.A.R.T Information For Drive[#%02d]\n", {F("drive", drive, drive & 0xFF)});
+    v.Text("  # Attribute Items               Flag Value Worst Thres          Raw    State\n").Text(kRule79);
+    ViewList& list = v.List("attributes");
+    for (const SmartRow& r : rows)
+        list.Row().Line("%3d %-28s  0x%02x %5d %5d %5d %12s %8s\n",
+                        {F("id", r.id), F("name", r.name), F("flags", r.flags), F("value", r.value),
+                         F("worst", r.worst), F("threshold", r.threshold), F("raw", r.raw, std::to_string(r.raw)),
+                         F("state", r.state)});
+    v.Text(kRule79);
+}
 
 void PrintSmartResult(View& v, int drive, const _SMART_ATTR_DATA& data, const _SMART_ATTR_THRE_DATA& thresholds,
                       uint8_t solidState) {
-    v.Line("S.M.A.R.T Information For Drive[#%02d]\n", {T(static_cast<int>(drive & 0xFF))});
     v.Json({F("solid_state", Value::Bool(solidState == 1))});
-    v.Text("  # Attribute Items               Flag Value Worst Thres          Raw    State\n");
-    v.Text(kRule79);
-    ViewList& rows = v.List("attributes");
-    for (const SmartAttrRow& r : DecodeSmartAttributes(data, thresholds, solidState)) {
-        rows.Row().Line("%3d %-28s  0x%02x %5d %5d %5d %12s %8s\n",
-                        {F("id", r.id), F("name", r.name), F("flags", r.flags), F("value", r.value),
-                         F("worst", r.worst), F("threshold", r.threshold),
-                         F("raw", r.raw, std::to_string(r.raw)),
-                         F("state", SmartStateKey(r.state), SmartStateText(r.state))});
-    }
-    v.Text(kRule79);
+    AddSmartTable(v, drive, DecodeSmartTable(data, thresholds, solidState == 1));
 }
 
 View DescribeSmart(const std::vector<SmartDriveReport>& drives) {
@@ -70,9 +63,10 @@ View DescribeSmart(const std::vector<SmartDriveReport>& drives) {
     ViewList& list = v.List("drives");
     for (const SmartDriveReport& d : drives) {
         View& row = list.Row();
-        row.Json({F("drive", d.drive)});
+        if (d.outcome != SmartDriveReport::Outcome::kTable) row.Json({F("drive", d.drive)});
         switch (d.outcome) {
             case SmartDriveReport::Outcome::kTable:
+                // The table's head carries the drive number.
                 row.Json({F("self_test_running", Value::Bool(false))});
                 PrintSmartResult(row, d.drive, d.data, d.thresholds, d.solidState);
                 break;

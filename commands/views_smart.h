@@ -25,8 +25,11 @@ struct SmartDriveReport {
 };
 View DescribeSmart(const std::vector<SmartDriveReport>& drives);
 
-// The SMART table of one drive, added to `v` (the table printer of both
-// forms of disk smart).
+// The SMART table of one drive (numbered from 1) with its decoded rows,
+// added to `v`: the one table printer of the RAID and the SAS command sets.
+void AddSmartTable(View& v, int drive, const std::vector<SmartRow>& rows);
+// The table of one drive from its attribute and threshold pages, with the
+// name table of the drive kind (PrintSmartResult of both forms of disk smart).
 void PrintSmartResult(View& v, int drive, const _SMART_ATTR_DATA& data, const _SMART_ATTR_THRE_DATA& thresholds,
                       uint8_t solidState);
 

@@ -1,6 +1,7 @@
 // CKivlibSMART and the SMART decoders.
 #include "kivlib/kivlib_smart.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace zv {
@@ -47,44 +48,44 @@ uint32_t CKivlibSMART::KivExeSMART(int function, uint8_t drive, uint8_t paramete
     }
 }
 
-const char* SmartStateText(SmartState state) {
-    switch (state) {
-        case SmartState::kFailure: return "Failure";
-        case SmartState::kWarning: return "Warning";
-        default: return "OK";
-    }
-}
-
-std::vector<SmartAttrRow> DecodeSmartAttributes(const _SMART_ATTR_DATA& data, const _SMART_ATTR_THRE_DATA& thresholds,
-                                                uint8_t solidState) {
-    std::vector<SmartAttrRow> rows;
-    for (unsigned i = 0; i < kSmartEntries; ++i) {
-        const _SMART_ATTR_ENTRY& a = data.attr[i];
-        const _SMART_THRESHOLD_ENTRY* t = &thresholds.entry[i];
-        if (t->id != a.id) {
-            t = &thresholds.entry[kSmartEntries - 1];
-            for (unsigned j = 0; j < kSmartEntries; ++j)
-                if (thresholds.entry[j].id == a.id) {
-                    t = &thresholds.entry[j];
+std::vector<SmartRow> DecodeSmartTable(const uint8_t* data, const uint8_t* thresholds, bool solidState) {
+    std::vector<SmartRow> rows;
+    if (!data || !thresholds) return rows;
+    for (uint32_t i = 0; i < kSmartEntries; ++i) {
+        const uint8_t* a = data + 2 + 12 * i;
+        const uint8_t* t = thresholds + 2 + 12 * i;
+        if (t[0] != a[0]) {
+            // The threshold entry of the same identifier, else the last one.
+            t = thresholds + 2 + 12 * (kSmartEntries - 1);
+            for (uint32_t j = 0; j < kSmartEntries; ++j)
+                if (thresholds[2 + 12 * j] == a[0]) {
+                    t = thresholds + 2 + 12 * j;
                     break;
                 }
         }
-        const char* name = FoundAttrString(a.id, solidState);
-        if (!name) continue;
-        SmartAttrRow r;
-        r.id = a.id;
-        r.name = name;
-        r.flags = a.flags.get();
-        r.value = a.value;
-        r.worst = a.worst;
-        r.threshold = t->threshold;
-        for (int b = 5; b >= 0; --b) r.raw = (r.raw << 8) | a.raw[b];
-        r.state = a.value < t->threshold   ? SmartState::kFailure
-                  : a.worst < t->threshold ? SmartState::kWarning
-                                           : SmartState::kOk;
+        SmartRow r;
+        r.id = a[0];
+        r.name = FoundAttrString(a[0], solidState ? 1 : 0);
+        if (!r.name) continue;
+        r.flags = rd16(a + 1);
+        r.value = a[3];
+        r.worst = a[4];
+        r.threshold = t[1];
+        for (int k = 5; k >= 0; --k) r.raw = (r.raw << 8) | a[5 + k];
+        r.state = r.value < r.threshold ? "Failure" : r.worst < r.threshold ? "Warning" : "OK";
         rows.push_back(r);
     }
     return rows;
+}
+
+std::vector<SmartRow> DecodeSmartTable(const _SMART_ATTR_DATA& data, const _SMART_ATTR_THRE_DATA& thresholds,
+                                       bool solidState) {
+    return DecodeSmartTable(reinterpret_cast<const uint8_t*>(&data), reinterpret_cast<const uint8_t*>(&thresholds),
+                            solidState);
+}
+
+bool SmartSelfTestRunning(const uint8_t* data) {
+    return data && (data[offsetof(_SMART_ATTR_DATA, selfTestStatus)] & 0xF0) == 0xF0;
 }
 
 bool SmartSelfTestRunning(const _SMART_ATTR_DATA& data) { return (data.selfTestStatus & 0xF0) == 0xF0; }

@@ -23,14 +23,10 @@ public:
     uint32_t KivExeSMART(int function, uint8_t drive, uint8_t parameter, void* output);
 };
 
-// ---- decoders --------------------------------------------------------------
-
-enum class SmartState : uint8_t { kOk, kWarning, kFailure };
-// "OK", "Warning", "Failure".
-const char* SmartStateText(SmartState state);
+// ---- decoders (shared by the RAID and the SAS command sets) ---------------
 
 // One attribute of the SMART table, as the table shows it.
-struct SmartAttrRow {
+struct SmartRow {
     uint8_t id = 0;
     const char* name = nullptr;   // from the attribute-name table
     uint16_t flags = 0;
@@ -38,17 +34,21 @@ struct SmartAttrRow {
     uint8_t worst = 0;
     uint8_t threshold = 0;
     uint64_t raw = 0;             // 48 bits
-    SmartState state = SmartState::kOk;
+    const char* state = "";       // "OK", "Warning", "Failure"
 };
 
-// The attributes that have a name in the table chosen by solidState (1:
-// solid-state), in page order. Each takes the threshold entry at its own
-// position, or else the first entry with its identifier, or else the last
-// entry. Failure: value below the threshold; Warning: worst below it.
-std::vector<SmartAttrRow> DecodeSmartAttributes(const _SMART_ATTR_DATA& data, const _SMART_ATTR_THRE_DATA& thresholds,
-                                                uint8_t solidState);
+// The attributes of an attribute page and a threshold page (512 bytes each)
+// that have a name in the table of the drive kind (solid-state or not), in
+// page order. Each takes the threshold entry at its own position, or else
+// the first entry with its identifier, or else the last entry. Failure:
+// value below the threshold; Warning: worst below it.
+std::vector<SmartRow> DecodeSmartTable(const uint8_t* data, const uint8_t* thresholds, bool solidState);
+std::vector<SmartRow> DecodeSmartTable(const _SMART_ATTR_DATA& data, const _SMART_ATTR_THRE_DATA& thresholds,
+                                       bool solidState);
 
-// Whether the attribute page says a self-test is running.
+// Whether an attribute page (512 bytes) says a self-test is running: the
+// upper four bits of byte 363 all set.
+bool SmartSelfTestRunning(const uint8_t* data);
 bool SmartSelfTestRunning(const _SMART_ATTR_DATA& data);
 
 // 1 when IDENTIFY DEVICE data (512 bytes) describe a solid-state drive, else 0.

@@ -83,7 +83,8 @@ struct _SMART_ATTR_ENTRY {
 };
 static_assert(sizeof(_SMART_ATTR_ENTRY) == 12, "_SMART_ATTR_ENTRY");
 
-constexpr unsigned kSmartEntries = 30;
+constexpr uint32_t kSmartEntries = 30;
+constexpr uint32_t kSmartPageSize = 512;   // the attribute and the threshold page
 
 struct _SMART_ATTR_DATA {
     le16 revision;

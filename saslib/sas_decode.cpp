@@ -164,37 +164,4 @@ SasEventText DecodeSasEvent(const _EVENT_ELEMENT& e) {
     return out;
 }
 
-std::vector<SmartRow> DecodeSmartTable(const uint8_t* data, const uint8_t* thresholds, bool solidState) {
-    std::vector<SmartRow> rows;
-    if (!data || !thresholds) return rows;
-    for (uint32_t i = 0; i < kSmartEntries; ++i) {
-        const uint8_t* a = data + 2 + 12 * i;
-        const uint8_t* t = thresholds + 2 + 12 * i;
-        if (t[0] != a[0]) {
-            // The threshold entry of the same identifier, else the last one.
-            t = thresholds + 2 + 12 * (kSmartEntries - 1);
-            for (uint32_t j = 0; j < kSmartEntries; ++j) {
-                if (thresholds[2 + 12 * j] == a[0]) {
-                    t = thresholds + 2 + 12 * j;
-                    break;
-                }
-            }
-        }
-        SmartRow r;
-        r.id = a[0];
-        r.name = FoundAttrString(a[0], solidState ? 1 : 0);
-        if (!r.name) continue;
-        r.flags = static_cast<uint16_t>(a[1] | (a[2] << 8));
-        r.value = a[3];
-        r.worst = a[4];
-        r.threshold = t[1];
-        for (int k = 5; k >= 0; --k) r.raw = (r.raw << 8) | a[5 + k];
-        r.state = r.value < r.threshold ? "Failure" : r.worst < r.threshold ? "Warning" : "OK";
-        rows.push_back(r);
-    }
-    return rows;
-}
-
-bool SmartSelfTestRunning(const uint8_t* data) { return data && (data[363] & 0xF0) == 0xF0; }
-
 }  // namespace zv

@@ -1,11 +1,11 @@
 // Pure decoders of SAS adapter records into values and texts: device and
-// interface type names, event ring entries, and the S.M.A.R.T. attribute
-// table of a SATA disk.
+// interface type names and event ring entries.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "kivlib/kivlib_smart.h"
 #include "saslib/sas_records.h"
 
 namespace zv {
@@ -29,25 +29,8 @@ struct SasEventText {
 bool SasEventHolds(const _EVENT_ELEMENT& e);
 SasEventText DecodeSasEvent(const _EVENT_ELEMENT& e);
 
-// The S.M.A.R.T. attribute data and thresholds of an ATA disk (512 bytes
-// each): 30 entries of 12 bytes from byte 2; byte 363 the self-test status.
-constexpr uint32_t kSmartPageSize = 512;
-constexpr uint32_t kSmartEntries = 30;
-struct SmartRow {
-    uint8_t id = 0;
-    const char* name = nullptr;
-    uint16_t flags = 0;
-    uint8_t value = 0;
-    uint8_t worst = 0;
-    uint8_t threshold = 0;
-    uint64_t raw = 0;          // 48 bits
-    const char* state = "";    // "OK", "Warning", "Failure"
-};
-// The rows that have a name in the attribute-name table (solid-state disks
-// have their own table).
-std::vector<SmartRow> DecodeSmartTable(const uint8_t* data, const uint8_t* thresholds, bool solidState);
-// A self-test is running (upper four bits of byte 363 all set).
-bool SmartSelfTestRunning(const uint8_t* data);
+// The S.M.A.R.T. table of a SATA disk is decoded as the RAID controllers'
+// (DecodeSmartTable, kivlib/kivlib_smart.h).
 
 // IDENTIFY DEVICE word `word` (little-endian) of a 512-byte page.
 inline uint16_t IdentifyWord(const uint8_t* page, uint32_t word) {

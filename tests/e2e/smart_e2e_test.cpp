@@ -170,10 +170,10 @@ TEST_P(SmartE2E, QualificationRefusals) {
 TEST_P(SmartE2E, SmartAsJson) {
     zvtest::ProcResult r = Tool("disk smart drv=4 output=json");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("\"data\":{\"drives\":[{\"drive\":4,\"self_test_running\":false,\"solid_state\":true,"
+    EXPECT_NE(r.out.find("\"data\":{\"drives\":[{\"self_test_running\":false,\"solid_state\":true,\"drive\":4,"
                          "\"attributes\":[{\"id\":9,\"name\":\"Power-on Hours Count\",\"flags\":50,\"value\":99,"
-                         "\"worst\":99,\"threshold\":0,\"raw\":5120,\"state\":\"ok\"},{\"id\":231,\"name\":\"SSD Life "
-                         "Left\",\"flags\":19,\"value\":7,\"worst\":7,\"threshold\":10,\"raw\":7,\"state\":\"failure\"}"
+                         "\"worst\":99,\"threshold\":0,\"raw\":5120,\"state\":\"OK\"},{\"id\":231,\"name\":\"SSD Life "
+                         "Left\",\"flags\":19,\"value\":7,\"worst\":7,\"threshold\":10,\"raw\":7,\"state\":\"Failure\"}"
                          "]}]}"),
               std::string::npos)
         << r.out;

@@ -380,18 +380,17 @@ TEST(SmartDecode, StatesAndThresholdMatching) {
     p.Attr(5, 184, 1, 1);      // no name: not shown
     p.Attr(6, 242, 100, 100, 0xFFFFFFFFFFFFull);
     p.Thr(6, 242, 0);
-    std::vector<SmartAttrRow> rows = DecodeSmartAttributes(p.data, p.thr, 0);
+    std::vector<SmartRow> rows = DecodeSmartTable(p.data, p.thr, false);
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0].state, SmartState::kOk);
-    EXPECT_EQ(rows[1].state, SmartState::kWarning);
-    EXPECT_EQ(rows[2].state, SmartState::kFailure);
+    EXPECT_STREQ(rows[0].state, "OK");
+    EXPECT_STREQ(rows[1].state, "Warning");
+    EXPECT_STREQ(rows[2].state, "Failure");
     EXPECT_EQ(rows[3].threshold, 31);
-    EXPECT_EQ(rows[3].state, SmartState::kFailure);
+    EXPECT_STREQ(rows[3].state, "Failure");
     EXPECT_EQ(rows[4].threshold, 11);
-    EXPECT_EQ(rows[4].state, SmartState::kFailure);
+    EXPECT_STREQ(rows[4].state, "Failure");
     EXPECT_EQ(rows[5].id, 242);
     EXPECT_EQ(rows[5].raw, 0xFFFFFFFFFFFFull);
-    EXPECT_STREQ(SmartStateText(rows[1].state), "Warning");
 }
 
 TEST(SmartDecode, NameTableFollowsTheDriveKind) {
@@ -399,10 +398,10 @@ TEST(SmartDecode, NameTableFollowsTheDriveKind) {
     p.Attr(0, 3, 100, 100);
     p.Attr(1, 231, 100, 100);
     p.Attr(2, 253, 100, 100);
-    std::vector<SmartAttrRow> disk = DecodeSmartAttributes(p.data, p.thr, 0);
+    std::vector<SmartRow> disk = DecodeSmartTable(p.data, p.thr, false);
     ASSERT_EQ(disk.size(), 3u);
     EXPECT_STREQ(disk[1].name, "231 Temperature");
-    std::vector<SmartAttrRow> ssd = DecodeSmartAttributes(p.data, p.thr, 1);
+    std::vector<SmartRow> ssd = DecodeSmartTable(p.data, p.thr, true);
     ASSERT_EQ(ssd.size(), 1u);
     EXPECT_STREQ(ssd[0].name, "SSD Life Left");
 

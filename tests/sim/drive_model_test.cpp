@@ -122,21 +122,21 @@ TEST(SimDrives, SmartPagesBothWays) {
     EXPECT_EQ(Sum(reinterpret_cast<uint8_t*>(&page), 512), 0);
     EXPECT_EQ(Sum(reinterpret_cast<uint8_t*>(&thr), 512), 0);
     // The scenario's attributes replace the defaults with the same id.
-    std::vector<SmartAttrRow> rows = DecodeSmartAttributes(page, thr, 1);
+    std::vector<SmartRow> rows = DecodeSmartTable(page, thr, true);
     bool life = false, wear = false;
-    for (const SmartAttrRow& r : rows) {
+    for (const SmartRow& r : rows) {
         if (r.id == 231) {
             life = true;
             EXPECT_STREQ(r.name, "SSD Life Left");
             EXPECT_EQ(r.value, 7);
             EXPECT_EQ(r.threshold, 10);
             EXPECT_EQ(r.flags, 0x13);
-            EXPECT_EQ(r.state, SmartState::kFailure);
+            EXPECT_STREQ(r.state, "Failure");
         }
         if (r.id == 177) {
             wear = true;
             EXPECT_EQ(r.raw, 33u);
-            EXPECT_EQ(r.state, SmartState::kOk);
+            EXPECT_STREQ(r.state, "OK");
         }
     }
     EXPECT_TRUE(life && wear);
