@@ -8,6 +8,7 @@
 
 #include "transport/passioctl.h"
 #include "transport/passioctl_sas.h"
+#include "transport/sgscan.h"
 
 namespace zv {
 
@@ -35,12 +36,22 @@ public:
     virtual int DiscoveryIoctlDevice() { return 0; }
     // RAID controllers of the local driver, in the order of their SCSI
     // generic numbers. A controller whose session cannot be set up is kept:
-    // it reports its error when used.
+    // it reports its error when used. The procfs tables and the sysfs class
+    // directory are read once; only numbers that appear in one of them are
+    // probed (any other number has neither a procfs line nor a sysfs entry,
+    // so its probe could only fail).
     virtual int DiscoveryPassIoctlDevice() {
         int added = 0;
-        for (int n = 0; n < kMaxSgProbe && added < kMaxControllers; ++n) {
-            std::unique_ptr<LinuxPassIoctlInterface> transport(new LinuxPassIoctlInterface());
-            if (!transport->init(n)) continue;
+        ScsiPlatform& scsi = CurrentScsiPlatform();
+        SgNodeTable nodes;
+        ReadSgNodeTable(scsi.ProcRoot(), scsi.SysRoot(), &nodes);
+        // A probe that fails leaves its transport untouched, so one serves
+        // until a controller takes it.
+        std::unique_ptr<LinuxPassIoctlInterface> transport;
+        for (int n : nodes.Candidates(kMaxSgProbe)) {
+            if (added >= kMaxControllers) break;
+            if (!transport) transport.reset(new LinuxPassIoctlInterface());
+            if (!transport->init(n, nodes)) continue;
             T* obj = new T();
             obj->SetConnectionKind(CONN_PASS_IOCTL);
             obj->KivInitSession(transport.release());
@@ -49,12 +60,14 @@ public:
         }
         return added;
     }
-    // SAS adapters, in the order of the SCSI device list.
+    // SAS adapters, in the order of the SCSI device list. The list is
+    // scanned once and serves every position.
     virtual int DiscoverySASAdpaterDevice() {
         int added = 0;
+        SgDeviceList list;
         std::unique_ptr<LinuxPassIoctlSASInterface> transport(new LinuxPassIoctlSASInterface());
-        for (int i = 0; i < kMaxSasListPositions; ++i) {
-            if (!transport->init(i)) continue;
+        for (int i = 0; i < kMaxSasListPositions && i < list.Count(); ++i) {
+            if (!transport->init(list, i)) continue;
             T* obj = new T();
             obj->SetConnectionKind(CONN_SAS);
             obj->KivInitSession(transport.release());

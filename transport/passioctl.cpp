@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -58,22 +60,45 @@ bool ParseNine(const char* line, int32_t out[9]) {
     return true;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
 // The first blank-separated word of a small file, at most size - 1
-// characters. False when the file cannot be opened or holds no word.
+// characters. False when the file cannot be opened or holds no word. Read
+// with plain system calls: discovery reads one of these per SCSI generic
+// node, and a stdio stream would add a buffer and a stat to each.
 bool ReadWord(const std::string& path, char* out, size_t size) {
-    FilePtr f(std::fopen(path.c_str(), "r"));
-    if (!f) return false;
-    int c;
-    do {
-        c = std::fgetc(f.get());
-    } while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[512];
     size_t n = 0;
-    while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') {
-        if (n + 1 < size) out[n++] = static_cast<char>(c);
-        c = std::fgetc(f.get());
+    bool inWord = false, done = false;
+    while (!done) {
+        ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (IsBlank(buf[i])) {
+                if (inWord) {
+                    done = true;
+                    break;
+                }
+                continue;
+            }
+            inWord = true;
+            if (n + 1 < size) out[n++] = buf[i];
+        }
     }
+    ::close(fd);
     out[n] = 0;
     return n > 0;
+}
+
+// Line n of both procfs tables describes a controller of this driver.
+bool ProcLineIsController(const char* strLine, const char* devLine) {
+    int32_t v[9];   // host, channel, target, lun, type, opens, depth, busy, online
+    if (!ParseNine(devLine, v)) return false;
+    return std::strncmp(strLine, kVendor, kVendorLen) == 0 && v[2] == kControllerTarget && v[4] == kProcessorType &&
+           v[8] == 1;
 }
 
 std::string SysPath(ScsiPlatform& p, int n, const char* suffix) {
@@ -116,6 +141,21 @@ bool LinuxPassIoctlInterface::init(int n) {
     return true;
 }
 
+bool LinuxPassIoctlInterface::init(int n, const SgNodeTable& nodes) {
+    if (n < 0) return false;
+    const size_t i = static_cast<size_t>(n);
+    bool proc = nodes.procfs && i < nodes.devices.size() && i < nodes.strs.size() &&
+                ProcLineIsController(nodes.strs[i].c_str(), nodes.devices[i].c_str());
+    if (!proc) {
+        // A listed class entry exists (what init2 asks of stat first): a
+        // dangling one fails at its first file all the same.
+        bool listed = std::binary_search(nodes.sysfs.begin(), nodes.sysfs.end(), n);
+        if (nodes.sysfsListed ? !(listed && DeviceIsController(n)) : !init2(n)) return false;
+    }
+    std::snprintf(m_devicePath, sizeof m_devicePath, "%s%d", "/dev/sg", n);
+    return true;
+}
+
 bool LinuxPassIoctlInterface::init1(int n) {
     std::string dir = m_scsi.ProcRoot() + "/scsi/sg";
     FilePtr devices(std::fopen((dir + "/devices").c_str(), "r"));
@@ -127,10 +167,7 @@ bool LinuxPassIoctlInterface::init1(int n) {
         if (!ReadLine(strs.get(), strLine, sizeof strLine)) return false;
         if (!ReadLine(devices.get(), devLine, sizeof devLine)) return false;
         if (i < n) continue;
-        int32_t v[9];   // host, channel, target, lun, type, opens, depth, busy, online
-        if (!ParseNine(devLine, v)) return false;
-        return std::strncmp(strLine, kVendor, kVendorLen) == 0 && v[2] == kControllerTarget &&
-               v[4] == kProcessorType && v[8] == 1;
+        return ProcLineIsController(strLine, devLine);
     }
     return false;
 }
@@ -138,6 +175,10 @@ bool LinuxPassIoctlInterface::init1(int n) {
 bool LinuxPassIoctlInterface::init2(int n) {
     struct stat st;
     if (stat(SysPath(m_scsi, n, "").c_str(), &st) != 0) return false;
+    return DeviceIsController(n);
+}
+
+bool LinuxPassIoctlInterface::DeviceIsController(int n) {
     char word[256];
     if (!ReadWord(SysPath(m_scsi, n, "/device/vendor"), word, sizeof word)) return false;
     if (std::strncmp(word, kVendor, kVendorLen) != 0) return false;

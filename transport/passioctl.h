@@ -9,6 +9,7 @@
 
 #include "transport/kivinterface.h"
 #include "transport/scsi_platform.h"
+#include "transport/sgscan.h"
 #include "util/le.h"
 
 namespace zv {
@@ -72,6 +73,9 @@ public:
     // probe, else sysfs probe); the device path becomes "/dev/sg<n>". Opens
     // nothing.
     bool init(int n);
+    // The same answer as init(n), with the procfs tables taken from `nodes`,
+    // which a discovery reads once for all the numbers it tries.
+    bool init(int n, const SgNodeTable& nodes);
     bool init1(int n);
     bool init2(int n);
 
@@ -96,6 +100,10 @@ public:
     uintptr_t StateFlags() const { return m_flags; }
 
 private:
+    // The sysfs files of node n (vendor, state, type) name a controller of
+    // this driver; init2 without its first step.
+    bool DeviceIsController(int n);
+
     struct IoResult {
         bool ioctlOk = false;
         bool hostOk = false;

@@ -27,10 +27,17 @@ LinuxPassIoctlSASInterface::~LinuxPassIoctlSASInterface() {
 
 bool LinuxPassIoctlSASInterface::init(int position) {
     if (position < 0 || m_fd > 0) return false;
-    DeviceList list;
-    int count = list_sg_devices(&list);
-    if (position >= count) return false;
-    const _DEVICE_INFO& e = list[position];
+    SgDeviceList list;
+    return init(list, position);
+}
+
+bool LinuxPassIoctlSASInterface::init(SgDeviceList& list, int position) {
+    if (position < 0 || m_fd > 0 || position >= list.Count()) return false;
+    // The target is in the entry's name: other devices cost no file read.
+    if (list.Address(position).t != kSasAdapterTarget) return false;
+    const _DEVICE_INFO* entry = list.Entry(position);
+    if (!entry) return false;
+    const _DEVICE_INFO& e = *entry;
     if (e.hctl.t != kSasAdapterTarget || std::strncmp(e.vendor, "Movra", 5) != 0) return false;
     std::snprintf(m_devicePath, sizeof m_devicePath, "%.254s", e.devicePath);
     int fd = m_scsi.OpenNode(m_devicePath, O_RDWR | O_NONBLOCK);

@@ -8,6 +8,7 @@
 #include "transport/kivinterface.h"
 #include "transport/passioctl.h"
 #include "transport/scsi_platform.h"
+#include "transport/sgscan.h"
 #include "util/le.h"
 
 namespace zv {
@@ -42,6 +43,8 @@ public:
     // Looks at entry `position` of the SCSI device list; true when it is a
     // SAS adapter and its node could be opened (it stays open).
     bool init(int position);
+    // The same with the list a discovery scanned once for all positions.
+    bool init(SgDeviceList& list, int position);
 
     // One combined exchange: the request out, reply bytes back.
     int32_t recv(_IF_CMD_BLOCK* block) override;

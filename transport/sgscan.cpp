@@ -194,28 +194,148 @@ bool find_one_sg_device(const std::string& directory, const char* name, _DEVICE_
     return true;
 }
 
+namespace {
+
+// The names under `directory` that hold a ':', sorted by address (the
+// order sdev_scandir_sort gives, each name parsed once), with the address
+// of each (zero for a name that is no address). False when the directory
+// cannot be read.
+bool SortedDeviceNames(const std::string& directory, std::vector<std::string>* names,
+                       std::vector<_HCTL>* addresses) {
+    names->clear();
+    addresses->clear();
+    struct Named {
+        std::string name;
+        bool parsed;
+        _HCTL address;
+    };
+    std::vector<Named> found;
+    {
+        DirPtr d(opendir(directory.c_str()));
+        if (!d) return false;
+        while (dirent* e = readdir(d.get())) {
+            if (!std::strchr(e->d_name, ':')) continue;
+            Named n{e->d_name, false, _HCTL{}};
+            n.parsed = parse_hctl(e->d_name, &n.address);
+            found.push_back(std::move(n));
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Named& a, const Named& b) {
+        if (!a.parsed || !b.parsed) return !a.parsed && b.parsed;
+        return cmp_hctl(a.address, b.address) < 0;
+    });
+    if (found.size() > static_cast<size_t>(INT_MAX)) return true;
+    names->reserve(found.size());
+    addresses->reserve(found.size());
+    for (Named& n : found) {
+        names->push_back(std::move(n.name));
+        addresses->push_back(n.address);
+    }
+    return true;
+}
+
+std::string ScsiDevicesDirectory() { return CurrentScsiPlatform().SysRoot() + "/bus/scsi/devices"; }
+
+// Every line of a small file, each cut to at most `cut` characters (the
+// newline removed); a last line without a newline counts. False when the
+// file cannot be opened.
+bool ReadCutLines(const std::string& path, size_t cut, std::vector<std::string>* lines) {
+    lines->clear();
+    FilePtr f(std::fopen(path.c_str(), "r"));
+    if (!f) return false;
+    std::string all;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) all.append(buf, n);
+    size_t pos = 0;
+    while (pos < all.size()) {
+        size_t end = all.find('\n', pos);
+        if (end == std::string::npos) end = all.size();
+        lines->push_back(all.substr(pos, std::min(end - pos, cut)));
+        pos = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 int list_sg_devices(DeviceList* list) {
     if (!list) return 0;
     list->reset();
-    std::string dir = CurrentScsiPlatform().SysRoot() + "/bus/scsi/devices";
+    const std::string dir = ScsiDevicesDirectory();
     std::vector<std::string> names;
-    {
-        DirPtr d(opendir(dir.c_str()));
-        if (!d) return 0;
-        while (dirent* e = readdir(d.get()))
-            if (std::strchr(e->d_name, ':')) names.push_back(e->d_name);
-    }
-    if (names.empty()) return 0;
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return sdev_scandir_sort(a.c_str(), b.c_str()) < 0;
-    });
-    if (names.size() > static_cast<size_t>(INT_MAX)) return 0;
+    std::vector<_HCTL> addresses;
+    if (!SortedDeviceNames(dir, &names, &addresses) || names.empty()) return 0;
     int count = static_cast<int>(names.size());
     DeviceList arr = alloc_sg_info(count);
     if (!arr) return 0;
     for (int i = 0; i < count; ++i) find_one_sg_device(dir, names[static_cast<size_t>(i)].c_str(), &arr[i]);
     *list = std::move(arr);
     return count;
+}
+
+SgDeviceList::SgDeviceList() : m_directory(ScsiDevicesDirectory()) {
+    SortedDeviceNames(m_directory, &m_names, &m_address);
+    m_entries.resize(m_names.size());
+}
+
+const _DEVICE_INFO* SgDeviceList::Entry(int position) {
+    if (position < 0 || position >= Count()) return nullptr;
+    std::unique_ptr<_DEVICE_INFO>& e = m_entries[static_cast<size_t>(position)];
+    if (!e) {
+        e.reset(new (std::nothrow) _DEVICE_INFO());
+        if (!e) return nullptr;
+        find_one_sg_device(m_directory, m_names[static_cast<size_t>(position)].c_str(), e.get());
+    }
+    return e.get();
+}
+
+void ReadSgNodeTable(const std::string& procRoot, const std::string& sysRoot, SgNodeTable* table) {
+    *table = SgNodeTable();
+    const std::string proc = procRoot + "/scsi/sg";
+    std::vector<std::string> devices, strs;
+    if (ReadCutLines(proc + "/devices", 511, &devices) && ReadCutLines(proc + "/device_strs", 4095, &strs)) {
+        size_t lines = std::min(devices.size(), strs.size());
+        devices.resize(lines);
+        strs.resize(lines);
+        table->procfs = true;
+        table->devices = std::move(devices);
+        table->strs = std::move(strs);
+    }
+    const std::string cls = sysRoot + "/class/scsi_generic";
+    DirPtr d(opendir(cls.c_str()));
+    if (!d) {
+        // No class directory means no node there; any other failure leaves
+        // every number to be tried.
+        table->sysfsListed = errno == ENOENT || errno == ENOTDIR;
+        return;
+    }
+    table->sysfsListed = true;
+    while (dirent* e = readdir(d.get())) {
+        // Only the name a probe of node n looks for: "sg" and n in decimal.
+        const char* p = e->d_name;
+        if (std::strncmp(p, "sg", 2) != 0 || p[2] < '0' || p[2] > '9' || (p[2] == '0' && p[3] != 0)) continue;
+        char* end = nullptr;
+        errno = 0;
+        long n = std::strtol(p + 2, &end, 10);
+        if (*end != 0 || errno == ERANGE || n > INT_MAX) continue;
+        table->sysfs.push_back(static_cast<int>(n));
+    }
+    std::sort(table->sysfs.begin(), table->sysfs.end());
+}
+
+std::vector<int> SgNodeTable::Candidates(int limit) const {
+    std::vector<int> out;
+    if (limit <= 0) return out;
+    if (!sysfsListed) {
+        for (int n = 0; n < limit; ++n) out.push_back(n);
+        return out;
+    }
+    int lines = procfs ? static_cast<int>(std::min(devices.size(), static_cast<size_t>(limit))) : 0;
+    for (int n = 0; n < lines; ++n) out.push_back(n);
+    for (int n : sysfs)
+        if (n >= lines && n < limit && (out.empty() || out.back() != n)) out.push_back(n);
+    return out;
 }
 
 }  // namespace zv

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -64,5 +65,55 @@ int sg_scan(const std::string& directory, std::string* name);
 
 // A zero-filled array of `count` entries, or empty.
 DeviceList alloc_sg_info(int count);
+
+// The SCSI device list of one discovery. The directory is read and sorted
+// once, at construction; an entry's files are read the first time the entry
+// is asked for, so positions nobody looks at cost nothing. Entries are the
+// ones list_sg_devices gives, position for position.
+class SgDeviceList {
+public:
+    SgDeviceList();
+    SgDeviceList(const SgDeviceList&) = delete;
+    SgDeviceList& operator=(const SgDeviceList&) = delete;
+
+    int Count() const { return static_cast<int>(m_names.size()); }
+    // The address in the entry's name (all zero when the name is no
+    // address), without reading any file. Position must be below Count().
+    const _HCTL& Address(int position) const { return m_address[static_cast<size_t>(position)]; }
+    // The whole entry; null when the position is out of range or memory is
+    // short.
+    const _DEVICE_INFO* Entry(int position);
+
+private:
+    std::string m_directory;
+    std::vector<std::string> m_names;
+    std::vector<_HCTL> m_address;
+    std::vector<std::unique_ptr<_DEVICE_INFO>> m_entries;
+};
+
+// What a RAID discovery needs to know of the SCSI generic nodes, read once:
+// the procfs tables (line i of each describes node i) and the node numbers
+// present in the sysfs class directory.
+struct SgNodeTable {
+    // Both procfs tables could be opened; `strs` and `devices` then hold
+    // their lines in step, as many as the shorter file has (device_strs
+    // lines cut at 4095 characters, devices lines at 511).
+    bool procfs = false;
+    std::vector<std::string> strs;
+    std::vector<std::string> devices;
+    // The class directory could be read; `sysfs` then holds the numbers n of
+    // its "sg<n>" entries, ascending. When it could not be read every
+    // number is a candidate.
+    bool sysfsListed = false;
+    std::vector<int> sysfs;
+
+    // The node numbers below `limit` that a probe can accept, ascending:
+    // every number with a procfs line or a sysfs entry.
+    std::vector<int> Candidates(int limit) const;
+};
+
+// Reads the procfs tables under `procRoot` and the class directory under
+// `sysRoot` (the ScsiPlatform mount points).
+void ReadSgNodeTable(const std::string& procRoot, const std::string& sysRoot, SgNodeTable* table);
 
 }  // namespace zv

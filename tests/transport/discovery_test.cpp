@@ -83,6 +83,38 @@ TEST(Discovery, AtMost64Controllers) {
     }
 }
 
+// A full machine, nodes sg0..sg255, one SCSI host each (so the device list
+// is in node order): controllers on the first and the last node, adapters at
+// list positions 1 and 63 are found; an adapter at position 64 is beyond
+// the positions the adapter discovery looks at.
+class FullMachineTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FullMachineTest, DevicesAtSg0ToSg255StillFindControllersAtBothEnds) {
+    std::vector<LocalDevice> mach;
+    for (int i = 0; i < 256; ++i) {
+        if (i == 0 || i == 255) mach.push_back(sim::RaidNode(i, i, i == 0 ? "KIV-1880" : "KIV-1883"));
+        else if (i == 1 || i == 63 || i == 64) mach.push_back(sim::SasNode(i, i));
+        else mach.push_back(sim::DiskNode(i, 0, i));
+    }
+    SimMachine m(mach, GetParam());
+    m.Sas(1)->Adapter().State().deviceId = kSasDevice6300;
+    m.Sas(63)->Adapter().State().deviceId = 0x6399;
+    RaidSet raid;
+    SasSet sas;
+    ASSERT_EQ(2, raid.DiscoveryAllDevice(2));
+    EXPECT_EQ("KIV-1880", Name(raid.at(0)));
+    EXPECT_EQ("KIV-1883", Name(raid.at(1)));
+    ASSERT_EQ(2, sas.DiscoverySASAdpaterDevice());
+    _Adapter_Info a{}, b{};
+    ASSERT_EQ(0u, sas.at(0)->SASGetHBAInfo(&a));
+    ASSERT_EQ(0u, sas.at(1)->SASGetHBAInfo(&b));
+    EXPECT_EQ(kSasDevice6300, a.deviceId.get());
+    EXPECT_EQ(0x6399, b.deviceId.get());
+    for (const std::string& p : m.host().openedPaths) EXPECT_NE("/dev/sg64", p);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutProcfs, FullMachineTest, ::testing::Bool());
+
 TEST(Discovery, EmptyMachineFindsNothing) {
     TempDir dir;
     sim::SimScsiHost host(dir.path());

@@ -1,8 +1,8 @@
 // The driver pass-through transport against the RAID driver stand-in.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
-
 #include <cstring>
 
 #include "commands/cli_commands.h"
@@ -311,6 +311,71 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"otherVendor", [](FakeScsiNode& n) { n.vendor = "Other"; }, false, false},
                       ProbeCase{"longerVendor", [](FakeScsiNode& n) { n.vendor = "MovraX"; }, true, true}),
     [](const ::testing::TestParamInfo<ProbeCase>& i) { return std::string(i.param.name); });
+
+// The probe a discovery makes, with the procfs tables and the sysfs class
+// directory read once, answers as the probe that reads them for each number,
+// and lists every number that probe accepts among its candidates.
+TEST_P(PassIoctlProbeTest, ProbeWithTablesReadOnceAgreesOnEveryNumber) {
+    const ProbeCase& c = GetParam();
+    for (bool procfs : {true, false}) {
+        LocalDevice d = sim::RaidNode(1, 9, "KIV-1880");
+        c.edit(d.node);
+        SimMachine m({sim::DiskNode(0, 0, 0), d, sim::SasNode(2, 4), sim::RaidNode(3, 200, "KIV-1883")}, procfs);
+        SgNodeTable nodes;
+        ReadSgNodeTable(m.host().ProcRoot(), m.host().SysRoot(), &nodes);
+        std::vector<int> candidates = nodes.Candidates(257);
+        for (int n = -1; n <= 257; ++n) {
+            LinuxPassIoctlInterface each, once;
+            bool want = each.init(n);
+            EXPECT_EQ(want, once.init(n, nodes)) << n << " procfs " << procfs;
+            EXPECT_STREQ(each.DevicePath(), once.DevicePath()) << n;
+            bool candidate = std::find(candidates.begin(), candidates.end(), n) != candidates.end();
+            EXPECT_TRUE(candidate || !want) << n;
+        }
+        EXPECT_TRUE(m.host().openedPaths.empty());
+    }
+}
+
+TEST(PassIoctlProbe, CandidatesAreTheNumbersTheTablesName) {
+    SimMachine m({sim::DiskNode(0, 0, 3), sim::RaidNode(1, 7, "KIV-1880")}, true);
+    SgNodeTable nodes;
+    ReadSgNodeTable(m.host().ProcRoot(), m.host().SysRoot(), &nodes);
+    EXPECT_TRUE(nodes.procfs);
+    ASSERT_EQ(8u, nodes.devices.size());   // lines 0..7, holes included
+    EXPECT_EQ(std::vector<int>({3, 7}), nodes.sysfs);
+    EXPECT_EQ(std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7}), nodes.Candidates(257));
+    EXPECT_EQ(std::vector<int>({0, 1, 2, 3}), nodes.Candidates(4));
+
+    // A controller that only procfs shows is still tried (and found).
+    ASSERT_EQ(0, unlink((m.host().SysRoot() + "/class/scsi_generic/sg7").c_str()));
+    ReadSgNodeTable(m.host().ProcRoot(), m.host().SysRoot(), &nodes);
+    EXPECT_EQ(std::vector<int>({3}), nodes.sysfs);
+    LinuxPassIoctlInterface t;
+    EXPECT_TRUE(t.init(7, nodes));
+
+    // Without procfs only the class entries are tried; without the class
+    // directory nothing is.
+    SimMachine bare({sim::DiskNode(0, 0, 3), sim::RaidNode(1, 250, "KIV-1880")}, false);
+    ReadSgNodeTable(bare.host().ProcRoot(), bare.host().SysRoot(), &nodes);
+    EXPECT_FALSE(nodes.procfs);
+    EXPECT_EQ(std::vector<int>({3, 250}), nodes.Candidates(257));
+    EXPECT_EQ(std::vector<int>({3}), nodes.Candidates(250));
+    TempDir empty;
+    ReadSgNodeTable(empty.path() + "/proc", empty.path() + "/sys", &nodes);
+    EXPECT_TRUE(nodes.Candidates(257).empty());
+}
+
+TEST(PassIoctlProbe, ClassEntriesThatNoProbeLooksForAreNoCandidates) {
+    TempDir dir;
+    const std::string cls = dir.path() + "/sys/class/scsi_generic";
+    for (const std::string& d : {dir.path() + "/sys", dir.path() + "/sys/class", cls})
+        ASSERT_EQ(0, mkdir(d.c_str(), 0755)) << d;
+    for (const char* name : {"sg0", "sg12", "sg012", "sg", "sg-1", "sg3x", "sda", "sg99999999999"})
+        ASSERT_EQ(0, mkdir((cls + "/" + name).c_str(), 0755)) << name;
+    SgNodeTable nodes;
+    ReadSgNodeTable(dir.path() + "/proc", dir.path() + "/sys", &nodes);
+    EXPECT_EQ(std::vector<int>({0, 12}), nodes.Candidates(257));
+}
 
 TEST(PassIoctlProbe, NothingThereFindsNothing) {
     TempDir dir;

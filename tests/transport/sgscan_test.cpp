@@ -113,6 +113,36 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"typetext", "disk", FakeScsiNode::GenericLink::kGeneric, false, ""}),
     [](const ::testing::TestParamInfo<LookupCase>& i) { return std::string(i.param.name); });
 
+// The list a discovery scans once gives, position for position, the entry
+// the whole scan gives; the address is known before any file is read.
+TEST_F(SgScanTest, ListScannedOnceGivesTheEntriesOfTheWholeScan) {
+    FakeScsiNode adapter = Node(3, 0, 136, 0, 9);
+    adapter.vendor = "Movra";
+    adapter.type = "13";
+    FakeScsiNode badType = Node(0, 0, 4, 0, 5);
+    badType.type = "40";
+    FakeScsiNode old = Node(0, 1, 0, 0, 6);
+    old.link = FakeScsiNode::GenericLink::kOldStyle;
+    FakeScsiNode none = Node(2, 0, 0, 7, 8);
+    none.link = FakeScsiNode::GenericLink::kNone;
+    Write({Node(1, 0, 0, 0, 0), Node(0, 0, 10, 0, 1), Node(0, 0, 2, 0, 2), adapter, badType, old, none});
+    ASSERT_EQ(0, mkdir((Devices() + "/host:x").c_str(), 0755));
+    DeviceList whole;
+    int count = list_sg_devices(&whole);
+    ASSERT_EQ(8, count);
+    SgDeviceList once;
+    ASSERT_EQ(count, once.Count());
+    for (int i = count - 1; i >= 0; --i) {   // any order of asking
+        EXPECT_EQ(0, cmp_hctl(whole[i].hctl, once.Address(i))) << i;
+        const _DEVICE_INFO* e = once.Entry(i);
+        ASSERT_NE(nullptr, e);
+        EXPECT_EQ(0, std::memcmp(&whole[i], e, sizeof *e)) << i;
+        EXPECT_EQ(e, once.Entry(i));   // looked up once
+    }
+    EXPECT_EQ(nullptr, once.Entry(count));
+    EXPECT_EQ(nullptr, once.Entry(-1));
+}
+
 TEST_F(SgScanTest, MissingSysfsGivesAnEmptyList) {
     DeviceList list;
     EXPECT_EQ(0, list_sg_devices(&list));
