@@ -1,5 +1,6 @@
 #include "sim/drv_tree.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,30 +19,42 @@ bool Fail(std::string* err, const std::string& what) {
     return false;
 }
 
-// mkdir -p.
+// mkdir -p. The folder itself is tried first: in a tree being written its
+// parent usually exists already.
 bool MakeDirs(const std::string& path, std::string* err) {
-    std::string cur;
-    size_t pos = 0;
-    while (pos <= path.size()) {
-        size_t next = path.find('/', pos);
-        if (next == std::string::npos) next = path.size();
-        cur = path.substr(0, next);
-        if (!cur.empty() && mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return Fail(err, "mkdir " + cur);
-        pos = next + 1;
-    }
+    if (path.empty() || mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return true;
+    if (errno != ENOENT) return Fail(err, "mkdir " + path);
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return Fail(err, "mkdir " + path);
+    if (!MakeDirs(path.substr(0, slash), err)) return false;
+    if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return Fail(err, "mkdir " + path);
     return true;
 }
 
+// A small file with `text`, through plain system calls (a machine of a few
+// hundred devices has thousands of them).
 bool WriteFile(const std::string& path, const std::string& text, std::string* err) {
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return Fail(err, "create " + path);
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) return Fail(err, "write " + path);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return Fail(err, "create " + path);
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int e = errno;
+            close(fd);
+            errno = e;
+            return Fail(err, "write " + path);
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0) return Fail(err, "write " + path);
     return true;
 }
 
 bool Link(const std::string& target, const std::string& at, std::string* err) {
+    if (symlink(target.c_str(), at.c_str()) == 0) return true;
+    if (errno != EEXIST) return Fail(err, "symlink " + at);
     unlink(at.c_str());
     if (symlink(target.c_str(), at.c_str()) != 0) return Fail(err, "symlink " + at);
     return true;

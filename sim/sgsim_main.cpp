@@ -30,6 +30,11 @@
 
 namespace zv {
 namespace sim {
+
+// The shipped scenarios sata.scn and sas.scn, built in.
+extern const char kDemoScenarioSata[];
+extern const char kDemoScenarioSas[];
+
 namespace {
 
 const char kUsage[] =
@@ -40,10 +45,11 @@ const char kUsage[] =
     "Runs PROGRAM on a simulated machine: each option puts a device behind /dev/sgN\n"
     "(one SCSI host per device, in the order given). Without device options the\n"
     "machine has disks on sg0, sg1, sg3 and sg4, RAID controllers on sg2 and sg5\n"
-    "and a SAS adapter on sg6 with a port multiplier, an expander, an enclosure\n"
-    "and disks behind it. As with the SCSI generic driver, an exclusive open of a\n"
-    "node fails (EBUSY) while another process holds it from an exclusive open.\n"
-    "Needs root (private mount namespace).\n"
+    "(with the drives, RAID sets, volume sets, events and sensors of the scenarios\n"
+    "sata.scn and sas.scn) and a SAS adapter on sg6 with a port multiplier, an\n"
+    "expander, an enclosure and disks behind it. As with the SCSI generic driver,\n"
+    "an exclusive open of a node fails (EBUSY) while another process holds it from\n"
+    "an exclusive open. Needs root (private mount namespace).\n"
     "\n"
     "  --raid N[=SCENARIO]  a RAID controller (scenario file of zodiviz-sim)\n"
     "  --sas N[=DEVICEID]   a SAS adapter (PCI device id in hex, default 6320)\n"
@@ -71,6 +77,28 @@ bool ParseNumber(const std::string& s, int base, long lo, long hi, long* out) {
     long v = std::strtol(s.c_str(), &end, base);
     if (*end != 0 || errno == ERANGE || v < lo || v > hi) return false;
     *out = v;
+    return true;
+}
+
+// The machine without device options: the usual devices, the RAID
+// controllers serving the shipped scenarios under their own names.
+bool DemoMachine(std::vector<LocalDevice>* machine, std::string* err) {
+    *machine = DefaultLocalMachine();
+    const struct {
+        const char* text;
+        const char* origin;
+    } demo[] = {{kDemoScenarioSata, "built-in sata.scn"}, {kDemoScenarioSas, "built-in sas.scn"}};
+    size_t next = 0;
+    for (LocalDevice& d : *machine) {
+        if (d.kind != LocalDevice::Kind::kRaid || next == sizeof demo / sizeof demo[0]) continue;
+        Scenario sc;
+        if (!ParseScenario(demo[next].text, demo[next].origin, &sc, err)) return false;
+        const std::string name = d.raid.model;
+        d.raid = sc.state;
+        d.raid.model = name;
+        PutText(d.raid.sys.controllerName, sizeof d.raid.sys.controllerName, name);
+        ++next;
+    }
     return true;
 }
 
@@ -140,10 +168,10 @@ int Parse(int argc, char** argv, Options* o) {
     if (o->program.empty()) return Usage("no program given");
     o->program.push_back(nullptr);
     if (o->machine.empty()) {
-        o->machine = DefaultLocalMachine();
+        std::string err;
+        if (!DemoMachine(&o->machine, &err)) return Usage(err);
         o->sasIds.assign(o->machine.size(), kSasDevice6320);
         SasScenario sc;
-        std::string err;
         if (!ParseSasScenario(DefaultSasScenarioText(), "default adapter", &sc, &err)) return Usage(err);
         for (size_t k = 0; k < o->machine.size(); ++k)
             if (o->machine[k].kind == LocalDevice::Kind::kSas) o->sasScenarios[k] = sc;
@@ -176,7 +204,7 @@ int SetUpNamespace(const std::vector<LocalDevice>& machine, std::string* stageOu
     if (!::mkdtemp(tmpl)) return Fail("mkdtemp");
     std::string stage = tmpl;
     *stageOut = stage;
-    if (::mount("tmpfs", stage.c_str(), "tmpfs", 0, "mode=0755") != 0) return Fail("mount tmpfs");
+    if (::mount("tmpfs", stage.c_str(), "tmpfs", MS_NOATIME, "mode=0755") != 0) return Fail("mount tmpfs");
     std::vector<FakeScsiNode> nodes;
     for (const LocalDevice& d : machine) nodes.push_back(d.node);
     std::string err;

@@ -122,6 +122,23 @@ TEST_F(SgsimE2ETest, BusyNodeIsOpenedOnTheNextAttempt) {
     EXPECT_NE(std::string::npos, err_.find("refused 1 exclusive open(s) of /dev/sg2")) << err_;
 }
 
+// The machine without device options is the demo: its controllers hold
+// RAID sets, volume sets, drives and sensors instead of empty lists.
+TEST_F(SgsimE2ETest, DefaultMachineHasSomethingToLookAt) {
+    std::string out;
+    EXPECT_EQ(0, Run("", "curctrl=1 vsf info", "", &out));
+    EXPECT_NE(std::string::npos, out.find("DataVol #000 Raid Set # 000  Raid5")) << out;
+    EXPECT_EQ(0, Run("", "curctrl=1 disk info", "", &out));
+    EXPECT_NE(std::string::npos, out.find("SimDisk SD2000A")) << out;
+    EXPECT_NE(std::string::npos, out.find("HotSpare[Global]")) << out;
+    EXPECT_EQ(0, Run("", "curctrl=2 rsf info", "", &out));
+    EXPECT_NE(std::string::npos, out.find("Raid Set # 000     4 40003.3GB")) << out;
+    EXPECT_EQ(0, Run("", "curctrl=2 hw info", "", &out));
+    EXPECT_NE(std::string::npos, out.find("Enclosure Temp   : 38 C")) << out;
+    EXPECT_EQ(0, Run("", "curctrl=2 sys info", "", &out));
+    EXPECT_NE(std::string::npos, out.find("Controller Name    : KIV-1883")) << out;
+}
+
 TEST_F(SgsimE2ETest, MachineWithoutControllersSaysNone) {
     std::string out;
     EXPECT_EQ(255, Run("--disk 0 --disk 1", "", "", &out));
