@@ -387,9 +387,15 @@ int CCLI::SelectByAddress(const char* text, uint16_t port, bool* selected) {
     return 0;
 }
 
+namespace {
+// The switches a one-shot command line may hold anywhere.
+const char* const kShellSwitches[] = {"curctrl=", "ctrl=", "port=", "debugout=", "output=", nullptr};
+}  // namespace
+
 bool CCLI::IsShellSwitch(const char* a) {
-    return StartsWith(a, "curctrl=") || StartsWith(a, "ctrl=") || StartsWith(a, "debugout=") ||
-           StartsWith(a, "port=") || StartsWith(a, "output=");
+    for (const char* const* s = kShellSwitches; *s; ++s)
+        if (StartsWith(a, *s)) return true;
+    return false;
 }
 
 int CCLI::RunAsNonInteractiveMode(int argc, char** argv) {
@@ -709,6 +715,35 @@ int CCLI::ExeSETCmd(int count, char** words) {
 
     ErrMsg("%s", kSetUsage);
     return 1;
+}
+
+namespace {
+
+// The words ExeSETCmd reads, and the ones that go together.
+const char* const kSetWords[] = {"curctrl=", "ctrl=", "password=", "helpex=", "debugout=", "output=",
+                                 "savecfg", "-h", "-help", nullptr};
+const WordPair kSetFollowers[] = {
+    {"savecfg", "path="}, {"curctrl=", "password="}, {"curctrl=", "port="}, {"ctrl=", "port="}, {nullptr, nullptr},
+};
+const WordPair kSwitchValues[] = {
+    {"debugout=", "on"}, {"debugout=", "off"}, {"helpex=", "on"}, {"helpex=", "off"},
+    {"output=", "text"}, {"output=", "json"}, {nullptr, nullptr},
+};
+
+// CAT's words of the shell's own codes.
+const char* const* ShellCommandWords() {
+    static const char* words[sizeof CAT / sizeof CAT[0]] = {};
+    size_t n = 0;
+    for (const CatWord* c = CAT; c->word; ++c)
+        if (c->code == 1 || c->code == 2 || c->code == 9) words[n++] = c->word;
+    return words;
+}
+
+}  // namespace
+
+const ShellVocabulary& GetShellVocabulary() {
+    static const ShellVocabulary v = {ShellCommandWords(), kShellSwitches, kSetWords, kSetFollowers, kSwitchValues};
+    return v;
 }
 
 uint32_t CCLI::SaveRaidCfgIntoFile(CKivlibCLI* controller, const char* fileName) {

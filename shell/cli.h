@@ -100,6 +100,23 @@ private:
 
 extern CCLI g_cli;
 
+// The shell's own vocabulary, for the completion and the manual page:
+// the words it handles itself, the switches of a one-shot command line,
+// the words of `set`, which word may follow which under `set`, and the
+// values of the on/off and output keys. Lists end with a null entry.
+struct WordPair {
+    const char* first;
+    const char* second;
+};
+struct ShellVocabulary {
+    const char* const* commands;
+    const char* const* switches;
+    const char* const* setWords;
+    const WordPair* setFollowers;
+    const WordPair* values;
+};
+const ShellVocabulary& GetShellVocabulary();
+
 // Whole-program entry, shared by main() and the tests.
 int ZvMain(int argc, char** argv);
 

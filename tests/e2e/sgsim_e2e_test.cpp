@@ -139,6 +139,20 @@ TEST_F(SgsimE2ETest, DefaultMachineHasSomethingToLookAt) {
     EXPECT_NE(std::string::npos, out.find("Controller Name    : KIV-1883")) << out;
 }
 
+// --version and --help answer without opening any node: every exclusive
+// open of the controller's node would be refused (and counted).
+TEST_F(SgsimE2ETest, VersionAndHelpTouchNoDevice) {
+    std::string out;
+    for (const char* word : {"--version", "--help"}) {
+        EXPECT_EQ(0, Run("--raid 2 --busy 2=1", word, "", &out)) << word;
+        EXPECT_NE(std::string::npos, err_.find("refused 0 exclusive open(s) of /dev/sg2")) << word << err_;
+    }
+    // The same machine, the program looking for controllers: the node is
+    // opened (the refused open is waited out).
+    EXPECT_EQ(255, Run("--raid 2 --busy 2=1", "Q", "", &out));
+    EXPECT_NE(std::string::npos, err_.find("refused 1 exclusive open(s) of /dev/sg2")) << err_;
+}
+
 TEST_F(SgsimE2ETest, MachineWithoutControllersSaysNone) {
     std::string out;
     EXPECT_EQ(255, Run("--disk 0 --disk 1", "", "", &out));
