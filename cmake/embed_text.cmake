@@ -3,6 +3,7 @@
 #   cmake -DOUT=<file.cpp> -DNAMESPACE=<ns> -DNAMES=<a|b> -DFILES=<x|y> -P embed_text.cmake
 # Each name becomes `extern const char <name>[]` in the namespace (nested
 # namespaces written "a::b").
+cmake_minimum_required(VERSION 3.20)
 set(delim "zv_text")
 string(REPLACE "|" ";" NAMES "${NAMES}")
 string(REPLACE "|" ";" FILES "${FILES}")

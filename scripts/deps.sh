@@ -30,7 +30,9 @@ clang_runtime() {
     done
 }
 
-pkgs=(cmake make g++ g++-multilib qemu-user libgtest-dev libgmock-dev googletest clang file procps)
+# man-db renders and checks the manual pages; lintian (about 150 packages)
+# is left to the machines that have it.
+pkgs=(cmake make g++ g++-multilib qemu-user libgtest-dev libgmock-dev googletest clang file procps man-db)
 missing=()
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 for p in "${pkgs[@]}"; do installed "$p" || missing+=("$p"); done

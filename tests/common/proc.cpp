@@ -14,14 +14,16 @@
 
 namespace zvtest {
 
-ProcResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& input, int timeoutMs) {
+namespace {
+
+ProcResult Run(bool emulate, const std::string& program, const std::vector<std::string>& args,
+               const std::string& input, int timeoutMs) {
     ProcResult r;
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) return r;
     std::vector<std::string> argvS;
     std::string emu = ZV_EMULATOR;
-    if (!emu.empty()) argvS.push_back(emu);
+    if (emulate && !emu.empty()) argvS.push_back(emu);
     argvS.push_back(program);
     argvS.insert(argvS.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -90,6 +92,18 @@ ProcResult RunProgram(const std::string& program, const std::vector<std::string>
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+}  // namespace
+
+ProcResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& input, int timeoutMs) {
+    return Run(true, program, args, input, timeoutMs);
+}
+
+ProcResult RunHostProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input, int timeoutMs) {
+    return Run(false, program, args, input, timeoutMs);
 }
 
 ProcResult RunTool(const std::vector<std::string>& args, const std::string& input, int timeoutMs) {

@@ -17,6 +17,11 @@ struct ProcResult {
 ProcResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& input = "", int timeoutMs = 20000);
 
+// A program of the host (a shell, dpkg-deb), never through the emulator.
+// `program` is a path.
+ProcResult RunHostProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& input = "", int timeoutMs = 20000);
+
 // The tool of this build (zodiviz-x86_64 or zodiviz-i386).
 ProcResult RunTool(const std::vector<std::string>& args, const std::string& input = "",
                    int timeoutMs = 20000);
