@@ -9,7 +9,8 @@
 //   value   KEY=  VALUE            a value a key takes
 //   category SET  CATEGORY         SET is "raid" or "sas", map order
 //   sub     SET  CATEGORY  WORD    map order
-//   key     SET  CATEGORY  WORD  KEY=   a key the handler reads
+//   key     SET  CATEGORY  WORD  KEY=   a key the handler reads (its table)
+//   choice  SET  CATEGORY  WORD  KEY=  VALUE   a word a choice key takes
 //
 // Usage: zv_mapdump [FILE] (standard output without FILE). The build runs
 // it to generate the bash completion and to check the manual page; it
@@ -27,8 +28,16 @@ template <class T>
 void DumpMap(FILE* out, const char* set, const zv::CommandCategory<T>* map) {
     for (const zv::CommandCategory<T>* c = map; c && c->name; ++c) {
         std::fprintf(out, "category\t%s\t%s\n", set, c->name);
-        for (const zv::SubCommand<T>* s = c->subs; s && s->name; ++s)
+        for (const zv::SubCommand<T>* s = c->subs; s && s->name; ++s) {
             std::fprintf(out, "sub\t%s\t%s\t%s\n", set, c->name, s->name);
+            for (size_t i = 0; i < s->args.count; ++i) {
+                const zv::ArgSpec& a = s->args.specs[i];
+                std::fprintf(out, "key\t%s\t%s\t%s\t%s=\n", set, c->name, s->name, a.key);
+                if (a.kind != zv::ArgKind::Choice || !a.choices) continue;
+                for (const char* const* w = a.choices; *w; ++w)
+                    std::fprintf(out, "choice\t%s\t%s\t%s\t%s=\t%s\n", set, c->name, s->name, a.key, *w);
+            }
+        }
     }
 }
 

@@ -132,7 +132,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"zodiviz set helpex=o", {"on", "off"}},
         Case{"zodiviz set savecfg ", {"path="}},
         Case{"zodiviz set curctrl=2 ", {"password=", "port="}},
-        Case{"zodiviz set curctrl=2 pa", {"password="}}),
+        Case{"zodiviz set curctrl=2 pa", {"password="}},
+        // The keys a handler reads, from the table its map entry points at.
+        Case{"zodiviz rsf create ", {"drv=", "mode=", "name=", "curctrl=", "ctrl=", "port=", "debugout=", "output="}},
+        Case{"zodiviz rsf create d", {"drv=", "debugout="}},
+        Case{"zodiviz rsf create drv=1~4 ", {"mode=", "name=", "curctrl=", "ctrl=", "port=", "debugout=", "output="}},
+        Case{"zodiviz r i r", {"raid="}},
+        Case{"zodiviz vsf create raid=1 l", {"level=", "lun="}},
+        Case{"zodiviz vsf create tag=", {"N", "Y"}},
+        Case{"zodiviz vsf create gt2tb=W", {"WIN"}},
+        Case{"zodiviz vsf cr ", {}}),            // create or create5060
     [](const ::testing::TestParamInfo<Case>& i) { return "line" + std::to_string(i.index); });
 
 TEST(Completion, FirstWordOffersCategoriesShellWordsAndSwitches) {

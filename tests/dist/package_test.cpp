@@ -188,13 +188,23 @@ TEST_F(PackageTest, SimulatorPackageHoldsTheSimulatorsAndScenarios) {
         {rx, root, "./usr/bin/zodiviz-sim"},
         {rw, root, "./usr/share/man/man1/zodiviz-sim.1.gz"},
         {rw, root, "./usr/share/zodiviz-sim/scenarios/README.md"},
-        {rw, root, "./usr/share/zodiviz-sim/scenarios/sata.scn"},
-        {rw, root, "./usr/share/zodiviz-sim/scenarios/sas.scn"},
-        {rw, root, "./usr/share/zodiviz-sim/scenarios/jbod.scn"},
         {rw, root, "./usr/share/doc/zodiviz-sim/copyright"},
         {rw, root, "./usr/share/doc/zodiviz-sim/changelog.gz"},
         {rw, root, "./usr/share/lintian/overrides/zodiviz-sim"},
     };
+    // Every shipped scenario.
+    const std::string scenarios = std::string(ZV_SOURCE_DIR) + "/sim/scenarios";
+    int shipped = 0;
+    if (DIR* d = opendir(scenarios.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n.size() <= 4 || n.compare(n.size() - 4, 4, ".scn") != 0) continue;
+            want.insert({rw, root, "./usr/share/zodiviz-sim/scenarios/" + n});
+            ++shipped;
+        }
+        closedir(d);
+    }
+    EXPECT_GE(shipped, 3) << "sata.scn, sas.scn and jbod.scn at least";
     if (kArch == "amd64") {
         // The simulated local machine serves x86-64 programs.
         want.insert({rx, root, "./usr/sbin/zodiviz-sgsim"});

@@ -189,7 +189,9 @@ TEST(ManPage, PagesRenderWithoutWarnings) {
         }
         EXPECT_EQ(0, r.status) << name << r.err;
         EXPECT_EQ("", r.err) << name;
-        if (!man.empty()) EXPECT_NE(std::string::npos, r.out.find("NAME")) << name;
+        if (!man.empty()) {
+            EXPECT_NE(std::string::npos, r.out.find("NAME")) << name;
+        }
     }
 }
 
