@@ -158,6 +158,7 @@ TEST_F(PackageTest, ControlFields) {
         EXPECT_EQ("admin", Field(deb, "Section"));
         EXPECT_EQ("optional", Field(deb, "Priority"));
         EXPECT_EQ("", Field(deb, "Depends"));   // static programs
+        EXPECT_EQ(std::string(package) == "zodiviz" ? "zodiviz-sim" : "", Field(deb, "Suggests"));
         EXPECT_NE("", Field(deb, "Maintainer"));
         std::string d = Field(deb, "Description");
         EXPECT_NE(std::string::npos, d.find('\n')) << "a synopsis and a long description: " << d;
