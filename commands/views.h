@@ -96,4 +96,27 @@ struct SasHwMonDisplay {
 };
 View DescribeSasHwMonInfo(const SasHwMonDisplay& d);
 
+// main: the banner, and the list of controllers with the current one marked.
+View DescribeBanner(int libraryVersion);
+// What main shows when discovery found nothing.
+View DescribeNoController();
+struct ControllerRow {
+    bool current = false;
+    int number = 0;              // from 1
+    std::string name;            // model name
+    bool nameFromFirmware = false;
+    const char* type = "";       // "Raid Controller", "SAS Adapter"
+    const char* interface = "";  // "PCI", "ETHERNET"
+};
+struct ControllerListDisplay {
+    std::vector<ControllerRow> controllers;
+    // The result of the read that ended the list early: its result line
+    // ends the display (without the closing rule).
+    uint32_t stoppedBy = 0;
+};
+View DescribeControllerList(const ControllerListDisplay& d);
+
+// The set help page of the current controller's command set.
+int ShowSetHelp(bool sasAdapter);
+
 }  // namespace zv

@@ -10,8 +10,11 @@
 #include <cstring>
 
 #include "console/args.h"
+#include "console/argtable.h"
 #include "console/document.h"
+#include "commands/views.h"
 #include "console/output.h"
+#include "saslib/decode_adapter.h"
 #include "transport/ethernet.h"
 
 namespace zv {
@@ -39,8 +42,6 @@ const CatWord CAT[] = {
 const char* const gSourceStr[] = {"", "PCI", "", "ETHERNET", "PCI"};
 
 const char kSetUsage[] = "Invalid Parameter. Use \"set -h\" For Details.";
-const char kRule50[] = "==================================================";
-const char kRule58[] = "==========================================================";
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -66,42 +67,6 @@ bool ReadPort(int count, char** words, uint16_t* port) {
     if (v < 1 || v > 65535) return false;
     *port = static_cast<uint16_t>(v);
     return true;
-}
-
-void PrintSetHelp(bool sas) {
-    Output("\n");
-    Output("Sub-Command & Parameters Of [ set ]\n");
-    Output("Sub-Command Description\n");
-    Output("%s\n", kRule58);
-    if (sas) {
-        Output("None.       Parameter: <curctrl=xx>\n");
-        Output("\n");
-        Output("            Fn: Set the controller# of currently using.\n");
-        Output("            Ex: Set the controller 1 to use.\n");
-        Output("            Command: set curctrl=1 [Enter]\n");
-        Output("\n");
-        Output("%s\n", kRule58);
-        return;
-    }
-    Output("None.       Parameter: <curctrl=xx | password=xxxx>\n");
-    Output("\n");
-    Output("            Fn: Set the controller# of currently using.\n");
-    Output("            Ex: Set the controller 1 to use.\n");
-    Output("            Command: set curctrl=1 [Enter]\n");
-    Output("\n");
-    Output("            Fn: Set the password if password required.\n");
-    Output("            Ex: Set the password \"4862\".\n");
-    Output("            Command: set password=4862 [Enter]\n");
-    Output("\n");
-    Output("savecfg     Parameter: <path=<xxx>>.\n");
-    Output("            Fn: Save All Controller Information Into Disk.\n");
-    Output("            Ex: Save Information Into Folder \"/cfg\".\n");
-    Output("            Command: set savecfg path=/cfg [Enter]\n");
-    Output("            Note: Just Specify A Path Without File Name.\n");
-    Output("                  CLI Will Automatically Specify The File\n");
-    Output("                  Name, Named 'Controller<xx>.txt Where\n");
-    Output("                  <xx> Is The Controller#.\n");
-    Output("%s\n", kRule58);
 }
 
 // A stdio stream that is closed on every way out.
@@ -494,43 +459,39 @@ int CCLI::RunOneShot(int argc, char** argv) {
 
 // ---------------------------------------------------------------- main, exit
 
-int CCLI::PrintControllerList() {
-    Output(" S  #   Name       Type             Interface\n");
-    Output("%s\n", kRule50);
+uint32_t CCLI::GatherControllerList(ControllerListDisplay* list) {
     for (int i = 0; i < m_slotCount; ++i) {
-        const char* mark = i == m_curSlot ? "[*]" : "[ ]";
-        int idx = SlotIndex(i);
+        ControllerRow row;
+        row.current = i == m_curSlot;
+        row.number = i + 1;
+        const int idx = SlotIndex(i);
         if (SlotKind(i) == CONN_SAS) {
             CKivlibCLISAS* sas = m_sasSet.at(idx);
             if (!sas) continue;
             sas->KivSetCallBack(dbgcallback);
             _Adapter_Info hba;
             std::memset(&hba, 0, sizeof hba);
-            uint32_t rc = sas->SASGetHBAInfo(&hba);
-            if (rc != 0) {
-                GuiErrMsg(rc);
-                return static_cast<int>(rc);
-            }
-            uint16_t id = hba.deviceId.get();
-            const char* name = id == kSasDevice6300 ? "KIV-6300" : id == kSasDevice6320 ? "KIV-6320" : "KIV-63XX";
-            Output("%-4s%-4d%-11s%-17s%s\n", mark, i + 1, name, "SAS Adapter", gSourceStr[CONN_SAS]);
+            const uint32_t rc = sas->SASGetHBAInfo(&hba);
+            if (rc != 0) return list->stoppedBy = rc;
+            row.name = SasAdapterModelName(hba.deviceId.get());
+            row.type = "SAS Adapter";
+            row.interface = gSourceStr[CONN_SAS];
+            list->controllers.push_back(row);
             continue;
         }
         CKivlibCLI* raid = m_raidSet.at(idx);
         if (!raid) continue;
         sSYSTEM_INFO info;
-        uint32_t rc = raid->KivGetSysInfo(&info);
-        if (rc != 0) {
-            GuiErrMsg(rc);
-            return static_cast<int>(rc);
-        }
+        const uint32_t rc = raid->KivGetSysInfo(&info);
+        if (rc != 0) return list->stoppedBy = rc;
         raid->KivSetCallBack(dbgcallback);
-        FwText<8> name(info.controllerName);
-        int64_t kind = raid->GetConnectionKind();
-        const char* iface = kind >= 0 && kind <= 4 ? gSourceStr[kind] : "";
-        Output("%-4s%-4d%-11s%-17s%s\n", mark, i + 1, name.c_str(), "Raid Controller", iface);
+        row.name = FwText<8>(info.controllerName).c_str();
+        row.nameFromFirmware = true;
+        row.type = "Raid Controller";
+        const int64_t kind = raid->GetConnectionKind();
+        row.interface = kind >= 0 && kind <= 4 ? gSourceStr[kind] : "";
+        list->controllers.push_back(row);
     }
-    Output("%s\n", kRule50);
     return 0;
 }
 
@@ -539,19 +500,17 @@ int CCLI::ExeMAINCmd(int count, char**) {
         ErrMsg("Invalid Parameter.");
         return 1;
     }
-    clearscreen(true);
-    Output("zodiviz: management of storage controllers, by the zodiviz developers.\n");
-    Output("%s, Kivlib: %d", "Movra CLI, Version: 1.14.2", CKivlib::KivGetLibVersion());
-    Output(", Date: %s", "May 28 2014");
-    Output("( Linux )");
-    Output("\n\n");
+    // A JSON document has no screen to clear.
+    if (!DocOpen()) clearscreen(true);
+    Emit(DescribeBanner(CKivlib::KivGetLibVersion()));
     if (GetCtrlCount() == 0) {
-        Output("None.\n");
-        Output("Error: Please check the (kivmsr & sg) drivers are installed properly.\n");
+        Emit(DescribeNoController());
         return -1;
     }
-    int rc = PrintControllerList();
-    if (rc != 0) return rc;
+    ControllerListDisplay list;
+    const uint32_t rc = GatherControllerList(&list);
+    Emit(DescribeControllerList(list));
+    if (rc != 0) return static_cast<int>(rc);
     if (m_curSlot >= 0 && m_curSlot < m_slotCount && SlotKind(m_curSlot) == CONN_SAS) {
         if (CKivlibCLISAS* sas = m_sasSet.at(SlotIndex(m_curSlot))) sas->Display_Main_CMD_Help();
     } else {
@@ -595,7 +554,7 @@ int CCLI::ExeSETCmd(int count, char** words) {
     bool sasCurrent = m_curSlot >= 0 && m_curSlot < m_slotCount && SlotKind(m_curSlot) == CONN_SAS;
     if (count <= 0 ||
         (count == 1 && (strcasecmp(words[0], "-h") == 0 || strcasecmp(words[0], "-help") == 0))) {
-        PrintSetHelp(sasCurrent);
+        ShowSetHelp(sasCurrent);
         return 0;
     }
 
@@ -645,24 +604,15 @@ int CCLI::ExeSETCmd(int count, char** words) {
             }
             return SetPasswordOnCurrent(pw);
         }
-        if (FoundTargetArg(1, words, "output=") == 0) {
-            OutputForm form;
-            if (!ParseOutputForm(words[0] + std::strlen("output="), &form)) {
-                ErrMsg("Invalid Parameter.");
-                return 1;
-            }
+        // The switches: output=, helpex=, debugout=.
+        for (const char* key : {"output", "helpex", "debugout"}) {
+            ArgValue v;
+            const ArgState st = ReadArg(1, words, *ArgTable(kSetArgs).Find(key), &v);
+            if (st == ArgState::Absent) continue;
+            if (st == ArgState::Bad) return 1;
             GuiErrMsg(0);
-            SetOutputForm(form);
-            return 0;
-        }
-        for (auto sw : {std::make_pair("helpex", &gHelpEx), std::make_pair("debugout", &gDebugOutput)}) {
-            std::string pattern = std::string(sw.first) + "=";
-            if (FoundTargetArg(1, words, pattern.c_str()) != 0) continue;
-            if (!ParseOnOff(words[0] + pattern.size(), sw.second)) {
-                ErrMsg("Invalid Parameter.");
-                return 1;
-            }
-            GuiErrMsg(0);
+            if (std::strcmp(key, "output") == 0) SetOutputForm(static_cast<OutputForm>(v.i));
+            else *(std::strcmp(key, "helpex") == 0 ? &gHelpEx : &gDebugOutput) = static_cast<int>(v.i);
             return 0;
         }
         ErrMsg("%s", kSetUsage);

@@ -7,13 +7,29 @@
 #include <vector>
 
 #include "commands/cli_commands.h"
+#include "console/argtable.h"
 #include "console/document.h"
 #include "commands/sas_commands.h"
+#include "commands/views.h"
 #include "transport/controller_set.h"
 
 namespace zv {
 
 class KivInterface;
+
+// The keys the set command reads (which combinations count is set's own
+// rule; the switches are read from this table).
+inline constexpr const char* kOutputFormWords[] = {"text", "json", nullptr};   // OutputForm order
+inline constexpr ArgSpec kSetArgs[] = {
+    {"curctrl", ArgKind::Text},
+    {"ctrl", ArgKind::Text},
+    {"port", ArgKind::Int, 1, 65535},
+    {"password", ArgKind::Text},
+    {"output", ArgKind::Choice, kArgNoMin, kArgNoMax, "Invalid Parameter.", nullptr, kOutputFormWords},
+    {"helpex", ArgKind::Choice, kArgNoMin, kArgNoMax, "Invalid Parameter.", nullptr, kOffOnWords},
+    {"debugout", ArgKind::Choice, kArgNoMin, kArgNoMax, "Invalid Parameter.", nullptr, kOffOnWords},
+    {"path", ArgKind::Text},
+};
 
 constexpr int kMaxWords = 30;
 constexpr size_t kLineBufferSize = 2048;     // one command line, terminator included
@@ -82,7 +98,9 @@ public:
     void Reset();
 
 private:
-    int PrintControllerList();
+    // The rows of main's controller list; the result of a read that failed
+    // (the list ends there), else 0.
+    uint32_t GatherControllerList(ControllerListDisplay* list);
     int RunOneShot(int argc, char** argv);
     static bool IsShellSwitch(const char* arg);
     DocController DescribeSlot(int slot);

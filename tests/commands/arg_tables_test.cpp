@@ -54,8 +54,9 @@ TEST(ArgTables, EveryTableIsWellFormed) {
                 const zv::ArgSpec& a = s->args.specs[i];
                 ASSERT_NE(a.key, nullptr) << c->name << " " << s->name;
                 EXPECT_TRUE(seen.insert(a.key).second) << c->name << " " << s->name << ": " << a.key << " twice";
-                if (a.kind == zv::ArgKind::Choice)
+                if (a.kind == zv::ArgKind::Choice) {
                     EXPECT_TRUE(a.choices && a.choices[0]) << c->name << " " << s->name << ": " << a.key;
+                }
                 EXPECT_LE(a.min, a.max) << c->name << " " << s->name << ": " << a.key;
             }
         }
