@@ -307,8 +307,14 @@ DocController CCLI::DescribeSlot(int slot) {
     if (SlotKind(slot) == CONN_SAS) {
         c.kind = "sas";
         c.transport = "pci";
-        if (CKivlibCLISAS* sas = m_sasSet.at(idx))
+        if (CKivlibCLISAS* sas = m_sasSet.at(idx)) {
             if (KivInterface* t = sas->KivGetInterface()) c.address = t->AddressText();
+            // The adapter's model comes from its identity record; only a
+            // document names it.
+            _Adapter_Info hba;
+            std::memset(&hba, 0, sizeof hba);
+            if (DocOpen() && sas->SASGetHBAInfo(&hba) == 0) c.model = SasAdapterModelName(hba.deviceId.get());
+        }
         return c;
     }
     c.kind = "raid";

@@ -257,6 +257,20 @@ TEST_F(Zoo, DiskDetailPages) {
     }
 }
 
+// The drive's error counters are unsigned 32-bit numbers: both builds
+// print 4294967280, not -16.
+TEST(DiskCounters, PrintedUnsignedOnBothBuilds) {
+    CliOnSim sim(
+        "[controller]\ninterface = 2\nslots = 2\n"
+        "[drive 0]\nmodel = Worn\ncapacity = 1953125000\ntimeouts = 4294967280\nmedia_errors = 2147483648\n",
+        true);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    CliRun r = sim.Run("disk info drv=1");
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_NE(r.out.find("Timeout Count                      : 4294967280\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Media Error Count                  : 2147483648\n"), std::string::npos) << r.out;
+}
+
 class Sas : public ::testing::Test {
 protected:
     Sas() : sim("sas") {}

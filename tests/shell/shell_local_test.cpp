@@ -114,6 +114,40 @@ TEST_F(ShellLocalTest, SetSelectsControllersAndAdapters) {
     EXPECT_NE(std::string::npos, out.find("Port Multiplier Functions.")) << out;
 }
 
+// Each command set has its own set page; the SAS adapter's is the first
+// eight lines of the RAID page (its parameters cut to curctrl) and the rule.
+TEST_F(ShellLocalTest, SetHelpPagesOfBothCommandSets) {
+    const std::string rule(58, '=');
+    const std::string head = "\nSub-Command & Parameters Of [ set ]\nSub-Command Description\n" + rule + "\n";
+    const std::string select =
+        "\n"
+        "            Fn: Set the controller# of currently using.\n"
+        "            Ex: Set the controller 1 to use.\n"
+        "            Command: set curctrl=1 [Enter]\n";
+    std::string out;
+    EXPECT_EQ(0, Run("set -h", &out));
+    EXPECT_EQ(out, head + "None.       Parameter: <curctrl=xx | password=xxxx>\n" + select +
+                       "\n"
+                       "            Fn: Set the password if password required.\n"
+                       "            Ex: Set the password \"4862\".\n"
+                       "            Command: set password=4862 [Enter]\n"
+                       "\n"
+                       "savecfg     Parameter: <path=<xxx>>.\n"
+                       "            Fn: Save All Controller Information Into Disk.\n"
+                       "            Ex: Save Information Into Folder \"/cfg\".\n"
+                       "            Command: set savecfg path=/cfg [Enter]\n"
+                       "            Note: Just Specify A Path Without File Name.\n"
+                       "                  CLI Will Automatically Specify The File\n"
+                       "                  Name, Named 'Controller<xx>.txt Where\n"
+                       "                  <xx> Is The Controller#.\n" +
+                       rule + "\n");
+    ASSERT_EQ(0, Run("set curctrl=3"));
+    for (const char* line : {"set -h", "set", "set -HELP"}) {
+        EXPECT_EQ(0, Run(line, &out)) << line;
+        EXPECT_EQ(out, head + "None.       Parameter: <curctrl=xx>\n" + select + rule + "\n") << line;
+    }
+}
+
 TEST_F(ShellLocalTest, PasswordGoesToTheCurrentController) {
     std::string out;
     EXPECT_EQ(0, Run("set curctrl=2 password=4862", &out));

@@ -1,0 +1,120 @@
+// output=json in the shell: interactive mode after "set output=json" prints
+// one document per command, one per line and no prompt; the SAS adapter's
+// displays (its line in the list, its main help page) in both forms.
+// Checked by tests/e2e/json_check.py (python3).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "console/document.h"
+#include "json_check.h"
+#include "local_env.h"
+#include "shell/cli.h"
+
+namespace zv {
+namespace test {
+namespace {
+
+class JsonShellTest : public ::testing::Test {
+protected:
+    JsonShellTest() : machine_(sim::DefaultLocalMachine()) {
+        SetOutput(nullptr);
+        g_cli.Reset();
+        g_cli.GenerateCtrlMap();
+        if (g_cli.GetCtrlCount() > 0) g_cli.SetCurrentSlot(0);
+    }
+    ~JsonShellTest() override {
+        SetOutputForm(OutputForm::Text);
+        g_cli.Reset();
+    }
+    // One command line in the text form, as its output reads.
+    std::string Text(const char* line) {
+        zvtest::CaptureOutput cap;
+        g_cli.RunLine(line);
+        return cap.Text();
+    }
+    // The same line in the JSON form: its document and result.
+    std::string Json(const char* line, int* result) {
+        SetOutputForm(OutputForm::Json);
+        zvtest::CaptureStdout cap;
+        *result = g_cli.RunLine(line);
+        std::fflush(stdout);
+        std::string out = cap.Text();
+        SetOutputForm(OutputForm::Text);
+        return out;
+    }
+    SimMachine machine_;
+};
+
+TEST_F(JsonShellTest, InteractiveDocumentsOnePerLineWithoutPrompt) {
+    TempDir dir;
+    const std::string in = dir.path() + "/stdin";
+    ASSERT_TRUE(WriteText(in, "set output=json\nmain\nrsf info\nbogus\nset curctrl=3\nmain\nset -h\n"
+                              "sys info\nset output=text\nexit\n"));
+    ASSERT_TRUE(std::freopen(in.c_str(), "r", stdin));
+    std::string out;
+    int r;
+    {
+        zvtest::CaptureStdout cap;
+        char prog[] = "zodiviz";
+        char* argv[] = {prog, nullptr};
+        r = g_cli.RunAsInteractiveMode(1, argv);
+        std::fflush(stdout);
+        out = cap.Text();
+    }
+    std::freopen("/dev/null", "r", stdin);
+    EXPECT_EQ(r, -1);
+    // The text form until set output=json has answered, then documents
+    // until set output=text, then the prompt again.
+    const std::string switched = "CLI> GuiErrMsg<0x00>: Success.\n\n";
+    const size_t start = out.find(switched);
+    ASSERT_NE(start, std::string::npos) << out;
+    const size_t end = out.rfind("CLI> ");
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_GT(end, start + switched.size()) << out;
+    EXPECT_EQ(out.substr(end), "CLI> ");
+    zvtest::JsonRun run;
+    run.json = out.substr(start + switched.size(), end - start - switched.size());
+    run.docs = 8;
+    run.status = 0;   // of the last document: set output=text
+    run.expect = {
+        "0:command=[\"main\"]",
+        "0:data.controllers.0.current=true",
+        "1:data.raid_sets=[]",
+        "1:controller.address=\"/dev/sg2\"",
+        "2:result.code=254",
+        "2:messages.0.text=\"Invalid Command.\"",
+        "3:messages.0.text=\"Success.\"",
+        "4:data.controllers.2.current=true",
+        "4:data.controllers.2.type=\"SAS Adapter\"",
+        "4:data.commands.5.command=\"enc\"",
+        "5:data.help.4.line=\"None.       Parameter: <curctrl=xx>\"",
+        "6:controller.kind=\"sas\"",
+        "6:controller.model=\"KIV-6320\"",
+        "6:result.code=72",
+        "7:command=[\"set\",\"output=text\"]",
+    };
+    EXPECT_EQ(zvtest::CheckJson(run), "") << out;
+}
+
+// Both command sets' main pages, the list with the adapter's line, and the
+// set pages: the document holds what the text shows.
+TEST_F(JsonShellTest, DisplaysOfBothCommandSetsMatchTheirText) {
+    for (const char* select : {"set curctrl=1", "set curctrl=3"}) {
+        for (const char* line : {"main", "set -h", "rsf -h"}) {
+            ASSERT_EQ(0, g_cli.cmdParser(select));
+            const std::string text = Text(line);
+            int result = -99;
+            zvtest::JsonRun run;
+            run.json = Json(line, &result);
+            run.status = result & 0xFF;
+            run.text = &text;
+            EXPECT_EQ(zvtest::CheckJson(run), "") << select << ", " << line << "\n" << text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace test
+}  // namespace zv
