@@ -27,7 +27,8 @@ void RaidSetRow(View& row, const RaidSetShown& s, bool sas, bool detailed) {
     const sGUI_RAIDSET& set = s.set;
     const Value name = Value::Firmware(FwText<16>(set.raidSetName).c_str());
     const RaidSetCapacity cap = RaidSetCapacities(set);
-    const std::string channels = MemberChannelText(set, sas);
+    // Slots past the letters give bytes of any value.
+    const Value channels = Value::Firmware(MemberChannelText(set, sas));
     const char* state = RaidSetStateText(set, s.volumes);
     if (detailed) {
         row.Json({F("number", s.number)});

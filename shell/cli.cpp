@@ -264,7 +264,7 @@ int CCLI::RunAsInteractiveMode(int, char**) {
         if (!fgets(buf, static_cast<int>(kLineBufferSize), stdin)) {
             // End of input leaves the shell as exit does.
             if (feof(stdin)) return -1;
-            Output("\n\n");
+            if (!json) Output("\n\n");
             clearerr(stdin);
             if (++readFailures > 100) return -1;
             continue;
