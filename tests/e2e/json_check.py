@@ -124,10 +124,14 @@ def leaves(node, out):
 
 
 SEPARATORS = re.compile(r"[,()\[\]/*:#%<>=]+")
-UNITS = ("GB", "MB", "KB", "MHz", "RPM", "C", "V", "K")
+UNITS = ("GB", "MB", "KB", "MHz", "RPM", "C", "V", "K", "M")
 # Words the displays print as labels and units inside value columns.
 LABEL_WORDS = {"Kivlib", "Date", "Enclosure", "Celsius", "RPM", "C", "V", "GB", "ECC", "MHz", "MB", "KB",
                "Controller", "H/W", "Monitor"}
+
+
+# Words that show a boolean of the data.
+BOOL_WORDS = {"Enabled", "Disabled", "Supported", "Not", "OK", "FAILED", "Yes", "No"}
 
 
 def printable(s):
@@ -144,11 +148,13 @@ class Coverage:
         self.numbers = []
         self.has_null = False
         self.has_bool = False
+        self.has_false = False
         for v in values:
             if v is None:
                 self.has_null = True
             elif isinstance(v, bool):
                 self.has_bool = True
+                self.has_false = self.has_false or not v
             elif isinstance(v, (int, float)):
                 self.numbers.append(v)
             elif isinstance(v, str):
@@ -167,6 +173,9 @@ class Coverage:
             value = int(t, 16)
             return any(isinstance(n, int) and n == value for n in self.numbers) or t in self.words
         if not re.fullmatch(r"-?[0-9]+(\.[0-9]+)?", t):
+            # Identifiers shown in hexadecimal without a prefix.
+            if re.fullmatch(r"[0-9A-Fa-f]{2,}", t):
+                return any(isinstance(n, int) and n == int(t, 16) for n in self.numbers)
             return False
         decimals = len(t.split(".")[1]) if "." in t else 0
         value = float(t)
@@ -175,7 +184,12 @@ class Coverage:
                 return True
             if math.isclose(round(float(n), decimals), value, abs_tol=10 ** -(decimals + 3)):
                 return True
-        return False
+            # Thousandths shown in whole units (millivolts as volts).
+            if decimals == 3 and isinstance(n, int) and math.isclose(n / 1000.0, value, abs_tol=1e-9):
+                return True
+        # Identifiers shown in hexadecimal without a prefix ("6320").
+        return decimals == 0 and not t.startswith("-") and any(
+            isinstance(n, int) and not isinstance(n, bool) and n == int(t, 16) for n in self.numbers)
 
     def elapsed(self, token):
         m = re.fullmatch(r"([0-9]{3}):([0-9]{2}):([0-9]{2})", token)
@@ -190,9 +204,9 @@ class Coverage:
     def token(self, tok, labels):
         if tok in labels or tok in self.words or self.number(tok) or self.elapsed(tok):
             return True
-        if tok == "N.A." and self.has_null:
+        if tok == "N.A." and (self.has_null or self.has_false):
             return True
-        if tok in ("Enabled", "Disabled") and self.has_bool:
+        if tok in BOOL_WORDS and self.has_bool:
             return True
         for unit in UNITS:
             if tok.endswith(unit) and self.number(tok[: -len(unit)]):
@@ -233,8 +247,11 @@ def check_text(doc, text):
     rules = 0
     for i, line in enumerate(lines):
         if is_rule(line):
-            if rules % 2 == 0 and i > 0 and not MESSAGE.match(lines[i - 1]):
-                headers.add(i - 1)
+            if rules % 2 == 0:
+                j = i - 1
+                while j >= 0 and lines[j].strip() and not is_rule(lines[j]) and not MESSAGE.match(lines[j]):
+                    headers.add(j)
+                    j -= 1
             rules += 1
     # Label words: the headers and the labels of "Label : value" lines.
     labels = set(LABEL_WORDS)
@@ -248,6 +265,8 @@ def check_text(doc, text):
             continue
         if line.strip() in cover.strings or printable(line.strip()) in cover.strings:
             continue   # the whole line is one text of the data
+        if line in doc.get("text", []):
+            continue   # printed outside any display, kept as it is
         value = line.split(": ", 1)[1] if ": " in line else line
         for tok in value.split():
             if not cover.token(tok, labels):

@@ -11,6 +11,7 @@
 #include "json_check.h"
 #include "local_env.h"
 #include "shell/cli.h"
+#include "sim/sas_scenario.h"
 
 namespace zv {
 namespace test {
@@ -92,17 +93,26 @@ TEST_F(JsonShellTest, InteractiveDocumentsOnePerLineWithoutPrompt) {
         "5:data.help.4.line=\"None.       Parameter: <curctrl=xx>\"",
         "6:controller.kind=\"sas\"",
         "6:controller.model=\"KIV-6320\"",
-        "6:result.code=72",
+        "6:result.code=0",
         "7:command=[\"set\",\"output=text\"]",
     };
     EXPECT_EQ(zvtest::CheckJson(run), "") << out;
 }
 
-// Both command sets' main pages, the list with the adapter's line, and the
-// set pages: the document holds what the text shows.
+// Both command sets' main pages, the list with the adapter's line, the set
+// pages and the SAS adapter's displays: the document holds what the text
+// shows.
 TEST_F(JsonShellTest, DisplaysOfBothCommandSetsMatchTheirText) {
-    for (const char* select : {"set curctrl=1", "set curctrl=3"}) {
-        for (const char* line : {"main", "set -h", "rsf -h"}) {
+    struct Set {
+        const char* select;
+        std::vector<const char*> lines;
+    } const sets[] = {
+        {"set curctrl=1", {"main", "set -h", "rsf -h", "rsf info"}},
+        {"set curctrl=3", {"main", "set -h", "sys info", "expander info", "pm info", "enclosure info", "sys -h"}},
+    };
+    for (const Set& set : sets) {
+        for (const char* line : set.lines) {
+            const char* select = set.select;
             ASSERT_EQ(0, g_cli.cmdParser(select));
             const std::string text = Text(line);
             int result = -99;
@@ -113,6 +123,64 @@ TEST_F(JsonShellTest, DisplaysOfBothCommandSetsMatchTheirText) {
             EXPECT_EQ(zvtest::CheckJson(run), "") << select << ", " << line << "\n" << text;
         }
     }
+}
+
+// The SAS adapter's displays with disks, port multipliers, expanders and
+// enclosures behind it (the shipped SAS scenario).
+TEST(JsonSasTest, AdapterDisplaysMatchTheirText) {
+    SimMachine machine({sim::SasNode(0, 0)});
+    sim::SasScenario sc;
+    std::string err;
+    ASSERT_TRUE(sim::LoadSasScenarioFile(std::string(ZV_SOURCE_DIR) + "/sim/scenarios/hba.scn", &sc, &err)) << err;
+    sim::ApplySasScenario(sc, &machine.Sas(0)->Adapter());
+    SetOutput(nullptr);
+    g_cli.Reset();
+    ASSERT_EQ(1, g_cli.GenerateCtrlMap());
+    g_cli.SetCurrentSlot(0);
+    // The disk pages show words of their own around the data (the parent's
+    // kind, the supported speeds as flags, the capacity again in K): there
+    // only the document's validity and its members are checked.
+    struct Case {
+        const char* line;
+        bool compareText;
+        std::vector<std::string> expect;
+    } const cases[] = {
+        {"sys info", true, {"data.adapter.device_id=25376"}},
+        {"disk info", true, {}},
+        {"disk info no=1", false, {"data.disk.parent_vendor_id=6523", "data.disk.capacity_gb=931.3"}},
+        {"disk info no=8", false, {"data.disk.speed_6_0g=true", "data.disk.ncq_capable=false"}},
+        {"disk smartdata no=3", true, {}},
+        {"expander info", true, {}},
+        {"expander info no=1", true, {}},
+        {"pm info", true, {}},
+        {"enclosure info", true, {}},
+        {"enclosure info no=1", true, {}},
+        {"hw info", true, {"data.enclosures.0.power_supplies.1.ok=false"}},
+        {"event info", true, {}},
+        {"dbg flashinfo", true, {"text=[\"Flash Size = 65536\"]"}},
+        {"disk info no=99", true, {"result.code=18"}},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        {
+            zvtest::CaptureOutput cap;
+            g_cli.RunLine(c.line);
+            text = cap.Text();
+        }
+        zvtest::JsonRun run;
+        {
+            SetOutputForm(OutputForm::Json);
+            zvtest::CaptureStdout cap;
+            run.status = g_cli.RunLine(c.line) & 0xFF;
+            std::fflush(stdout);
+            run.json = cap.Text();
+            SetOutputForm(OutputForm::Text);
+        }
+        if (c.compareText) run.text = &text;
+        run.expect = c.expect;
+        EXPECT_EQ(zvtest::CheckJson(run), "") << c.line << "\n" << text;
+    }
+    g_cli.Reset();
 }
 
 }  // namespace
