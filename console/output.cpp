@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/document.h"
+#include "kivlib/setup.h"
 #include "transport/kivinterface.h"
 
 namespace zv {
@@ -221,23 +222,40 @@ bool MaskedDumpRange(const uint8_t* frame, uint32_t length, uint32_t* from, uint
     return *from < *to;
 }
 
+namespace {
+// Dumps a frame with the given byte ranges shown as '*'.
+void DumpMasked(const uint8_t* p, uint32_t length, const FrameRange* ranges, size_t count) {
+    if (!p || count == 0) {
+        dumpdata(p, p ? length : 0);
+        return;
+    }
+    std::vector<uint8_t> copy(p, p + length);
+    for (size_t r = 0; r < count; ++r)
+        for (uint32_t i = ranges[r].from; i < ranges[r].to && i < length; ++i) copy[i] = '*';
+    dumpdata(copy.data(), length);
+}
+}  // namespace
+
 void dbgcallback(_IF_CMD_BLOCK* block) {
     if (!gDebugOutput || !block) return;
     const uint8_t* wr = reinterpret_cast<const uint8_t*>(block->writeBuffer);
     uint32_t wlen = static_cast<uint32_t>(block->writeLength);
-    ErrMsg("SendData:");
+    // Passwords never reach the dump: the password requests, and the
+    // password fields of setup writes and setup page replies.
+    FrameRange masked[3] = {};
+    size_t n = 0;
     uint32_t from = 0, to = 0;
-    if (wr && MaskedDumpRange(wr, wlen, &from, &to)) {
-        std::vector<uint8_t> copy(wr, wr + wlen);
-        for (uint32_t i = from; i < to; ++i) copy[i] = '*';
-        dumpdata(copy.data(), wlen);
-    } else {
-        dumpdata(wr, wr ? wlen : 0);
-    }
+    if (wr && MaskedDumpRange(wr, wlen, &from, &to)) masked[n++] = FrameRange{from, to};
+    FrameRange setup[2] = {};
+    const size_t ns = wr ? SetupSecretsInRequest(wr, wlen, setup) : 0;
+    for (size_t i = 0; i < ns; ++i) masked[n++] = setup[i];
+    ErrMsg("SendData:");
+    DumpMasked(wr, wlen, masked, n);
     ErrMsg("RcvdData:");
     uint32_t rlen = block->readLength < 512 ? static_cast<uint32_t>(block->readLength) : 512u;
     const uint8_t* rd = reinterpret_cast<const uint8_t*>(block->readBuffer);
-    dumpdata(rd, rd ? rlen : 0);
+    const size_t nr = rd && wr ? SetupSecretsInReply(wr, wlen, rd, rlen, setup) : 0;
+    DumpMasked(rd, rlen, setup, nr);
 }
 
 void DbgPrint(FILE*, const char*, ...) {}

@@ -12,6 +12,7 @@ enum : uint32_t {
     KIV_ERR_READ_MEDIA = 5,
     KIV_ERR_PARAM = 6,
     KIV_ERR_PASSWORD_REQUIRED = 8,
+    KIV_ERR_ALLOC = 11,
     KIV_ERR_BUFFER_TOO_SMALL = 12,
     KIV_ERR_INVALID_INTERFACE = 17,
     KIV_ERR_NO_SUCH_DEVICE = 18,
@@ -21,6 +22,7 @@ enum : uint32_t {
     KIV_ERR_CHECK_CONDITION = 22,   // a SAS reply delivered with a check condition
     KIV_ERR_UNKNOWN_STATUS = 63,
     KIV_ERR_UNSUPPORTED = 72,
+    KIV_ERR_END_OF_DATA = 84,       // status letter T
 };
 
 }  // namespace zv

@@ -13,6 +13,7 @@
 #include "kivlib/records.h"
 #include "kivlib/smart_records.h"
 #include "kivlib/kivlib_obj.h"
+#include "kivlib/setup.h"
 #include "transport/kivinterface.h"
 
 namespace zv {
@@ -169,6 +170,86 @@ public:
     virtual uint32_t KivScsiPassthroughCmd(uint8_t enclosure, uint8_t slot, _SCSI_PASSTHROUGH_COMMAND* command,
                                            uint32_t recordSize = sizeof(_SCSI_PASSTHROUGH_COMMAND));
 
+    // ==== setup data and settings (setup.cpp, setup_writers.cpp; setup.h) =====
+    // The layout (0..3) of this controller's setup data, -1 when it has none
+    // this library can address. Costs one identify exchange on every call.
+    int DetermineTableNumber();
+    // Reads setup pages into buffer at their own offsets (page n at n * 512):
+    // all of them until firmware reports the end, or those covering `range`.
+    // 12 when a page would pass capacity.
+    uint32_t KivGetSetupPage(uint8_t* buffer, uint32_t capacity, const CFieldInfo* range);
+    // One field (its bytes as `adjust` narrows them) into buffer; length
+    // receives the number of bytes.
+    uint32_t KivReadSetupData(uint32_t field, uint8_t* buffer, uint32_t capacity, uint32_t& length,
+                              const CFieldInfo* adjust = nullptr);
+    // length bytes into a field (at the offset `adjust` gives).
+    uint32_t KivWriteSetupData(uint32_t field, const uint8_t* data, uint32_t length,
+                               const CFieldInfo* adjust = nullptr);
+    virtual uint32_t KivGetSystemConfigInfo(_SYS_CONFIG_INFO* record);
+    virtual uint32_t KivGetAdvancedFeaturesInfo(_SYS_ADVANCED_FEATURES_INFO* record);
+
+    // One-setting writers: a value outside the accepted range gives 6
+    // without I/O; otherwise the field's write.
+    virtual uint32_t KivSetReadAhead(uint8_t value);             // 0..10
+    virtual uint32_t KivSetTLER(uint8_t value);                  // 0..4
+    virtual uint32_t KivSetBufferThreshold(uint8_t value);       // 0..3
+    virtual uint32_t KivSetTimeout(uint8_t value);               // 0..10
+    virtual uint32_t KivSetRetryCount(uint8_t value);            // 0..1
+    virtual uint32_t KivSetSMARTHddPoll(uint8_t value);          // 0..1
+    virtual uint32_t KivSetCpuFanDetection(uint8_t value);       // 0..1
+    virtual uint32_t KivSetAVStream(uint8_t value);              // 0..17
+    virtual uint32_t KivSetDiskCache(uint8_t value);             // 0..2
+    virtual uint32_t KivSetTruncateMode(uint8_t value);          // 0..2
+    virtual uint32_t KivSetStaggerPowerOn(uint8_t value);        // 0..12
+    virtual uint32_t KivSetHddReadAhead(uint8_t value);          // 0..2
+    virtual uint32_t KivSetAutoActivate(uint8_t value);          // 0..1
+    virtual uint32_t KivSetEmptyHddSlotLed(uint8_t value);       // 0..1
+    virtual uint32_t KivSetHddSpinDownMode(uint8_t value);       // 0..9
+    virtual uint32_t KivSetSataNCQ(uint8_t value);               // 0..1
+    virtual uint32_t KivSetOptimizeAVRecording(uint8_t value);   // 0..3
+    virtual uint32_t KivSetOptimizeAVEdition(uint8_t value);     // 0..4
+    virtual uint32_t KivSetHddQueueDepth(uint8_t value);         // 0..5
+    virtual uint32_t KivSetVolumeDataReadAhead(uint8_t value);   // 0..3
+    virtual uint32_t KivSetHddLowPowerIdleMode(uint8_t value);   // 0..6
+    virtual uint32_t KivSetHddLowRPMMode(uint8_t value);         // 0..6
+    virtual uint32_t KivSetSASMux(uint8_t value);                // 0..2
+    virtual uint32_t KivSetSES2Support(uint8_t value);           // 0..1
+    virtual uint32_t KivSetSATA150Support(uint8_t value);        // 0..1
+    // 0..5; the stored byte's bit 0x80 is kept (read first).
+    virtual uint32_t KivSetMaxCmdLen(uint8_t value);
+    virtual uint32_t KivSetReadPerformanceMargin(uint8_t value);   // 0..30
+    virtual uint32_t KivSetWritePerformanceMargin(uint8_t value);  // 0..30
+    virtual uint32_t KivSetReadAndDiscardParityData(uint8_t value);  // 0..1
+    virtual uint32_t KivSetSMARTPollingInterval(uint8_t value);  // 0..11
+    virtual uint32_t KivSetSMARTOptionForHdd(uint8_t value);     // 0..2
+    // setting 0..2 (fields 110..112), value 0..3.
+    virtual uint32_t KivSetSataHddSpeed(uint8_t setting, uint8_t value);
+    virtual uint32_t KivSetWriteSameForInit(uint8_t value);      // 0..2
+    virtual uint32_t KivSetHotPluggedDiskForRebuilding(uint8_t value);  // 0..2
+    // Ports 1..7167 and 8192..65535; 72 without a management port.
+    virtual uint32_t KivSetHTTPPort(uint16_t port);
+    virtual uint32_t KivSetTelnetPort(uint16_t port);
+    virtual uint32_t KivSetSMTPPort(uint16_t port);
+
+    // Settings sent as their own commands.
+    virtual uint32_t KivMuteBeeper();
+    virtual uint32_t KivSetBeeper(uint8_t value);                // 0 disabled, 1 enabled
+    virtual uint32_t KivSetHostMode(uint8_t value);              // 0 RAID, 1 JBOD
+    virtual uint32_t KivSetRebuildPriority(uint8_t value);       // 0..3
+    // ATA controllers take 0..3 (sent as 3 - value); others any value.
+    virtual uint32_t KivSetMaxAtaMode(uint8_t value);
+
+    // Reset and clock (kivlib_clock.cpp). A reset that gets no reply is a
+    // success: the controller restarts instead of answering.
+    virtual uint32_t KivResetController();
+    // Sets the controller clock to the host's time: local time (utc 0) or
+    // UTC (6 when the controller has no UTC clock).
+    virtual uint32_t KivSetTime(uint8_t utc);
+    // The platform whose clock KivSetTime reads (tests hand a stand-in;
+    // null: the process's own).
+    void SetHostPlatform(Platform* platform) { m_hostPlatform = platform; }
+    // ==== end of setup data and settings ===================================
+
     // Identification, passwords, identity strings.
     virtual uint32_t KivSetSerial(const char* serial);
     virtual uint32_t KivSetVendor(const char* vendor);
@@ -198,6 +279,11 @@ public:
 protected:
     // The exchange's transport step goes through KivDoIO.
     int32_t ExchangeIO(_IF_CMD_BLOCK* block) override { return KivDoIO(block); }
+    // Writes one byte into a field when value <= max; 6 otherwise.
+    uint32_t WriteSettingByte(uint32_t field, uint8_t value, uint8_t max);
+    uint32_t WritePortSetting(uint32_t field, uint16_t port);
+    // Sends a command with d data bytes (reply capacity 2048).
+    uint32_t SendCommand(uint8_t code, const uint8_t* data, uint32_t dataLen);
     void FreeEventBuffers();
 
     sSYSTEM_INFO m_sysInfo;
@@ -210,6 +296,7 @@ protected:
     uint32_t m_eventStoreSize = 0;
     int32_t m_transferUnit = 0;
     int32_t m_tableNumber = -1;
+    Platform* m_hostPlatform = nullptr;
 };
 
 }  // namespace zv

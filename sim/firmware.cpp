@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 
 #include "proto/frame.h"
@@ -60,6 +61,23 @@ SimController::SimController(SimState state) : state_(std::move(state)) {
     InstallConfigHandlers(*this);
     InstallMonitorHandlers(*this);
     InstallDriveHandlers(*this);
+    InstallSetupHandlers(*this);
+    nowMs_ = [] {
+        using namespace std::chrono;
+        return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    };
+}
+
+void SimController::Restart() {
+    loggedIn_ = false;
+    ++restarts_;
+    silent_ = state_.resetSilenceMs > 0;
+    silentUntilMs_ = nowMs_() + state_.resetSilenceMs;
+}
+
+bool SimController::Silent() {
+    if (silent_ && nowMs_() >= silentUntilMs_) silent_ = false;
+    return silent_;
 }
 
 void SimController::Tick(uint8_t code) {
@@ -78,6 +96,7 @@ bool SimController::IsEnclosureCommand(uint8_t code) {
 }
 
 std::vector<uint8_t> SimController::HandleFrame(const uint8_t* frame, size_t len) {
+    if (Silent()) return {};   // restarting
     if (!frame || len < kFrameOverhead) return {};
     if (frame[0] != kFrameHeader0 || frame[1] != kFrameHeader1 || frame[2] != kFrameHeader2) return {};
     uint32_t n = rd16(frame + 3);

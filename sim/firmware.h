@@ -6,9 +6,10 @@
 // through a second table keyed by its function number, so new commands are
 // added by registering a handler.
 //
-// The configuration requests, the event log and the hardware monitor are
-// handled by the model of sim_config.cpp, sim_events.cpp and sim_hwmon.cpp,
-// installed by the constructor. Every request first advances the task clock
+// The configuration requests, the event log, the hardware monitor and the
+// settings (setup data, clock, restart) are handled by sim_config.cpp,
+// sim_events.cpp, sim_hwmon.cpp and sim_setup.cpp, installed by the
+// constructor. Every request first advances the task clock
 // when SimState::runtime says it is a tick (see sim/runtime.h).
 //
 // Frames that cannot be trusted are answered as follows:
@@ -80,6 +81,15 @@ public:
         return it == handlers_.end() ? Handler() : it->second;
     }
 
+    // Restarts the controller (code 54): logged out, and silent, answering
+    // nothing and doing nothing, for state.resetSilenceMs on its clock.
+    void Restart();
+    bool Silent();
+    // The controller's millisecond clock (a steady clock unless a test
+    // hands one).
+    void SetMillisecondClock(std::function<uint64_t()> clock) { nowMs_ = std::move(clock); }
+    uint32_t Restarts() const { return restarts_; }
+
     SimState& State() { return state_; }
     const SimState& State() const { return state_; }
     bool LoggedIn() const { return loggedIn_; }
@@ -115,6 +125,10 @@ private:
     bool loggedIn_ = false;
     std::map<uint8_t, Handler> handlers_;
     std::map<uint8_t, Handler> extHandlers_;
+    std::function<uint64_t()> nowMs_;
+    uint64_t silentUntilMs_ = 0;
+    bool silent_ = false;
+    uint32_t restarts_ = 0;
 };
 
 }  // namespace sim

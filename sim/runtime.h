@@ -43,6 +43,12 @@ struct SimRuntime {
 // Seconds since 2000-01-01 of a date (years 2000 to 2031); false for an
 // impossible one.
 bool DateToSeconds(int year, int month, int day, int hour, int minute, int second, uint32_t* out);
+// The same for the real-time clock, which counts years 2000 to 2099.
+bool RtcDateToSeconds(int year, int month, int day, int hour, int minute, int second, uint32_t* out);
+// The clock registers of a time: binary-coded decimal seconds, minutes,
+// hours (12-hour mode: bit 0x40, bit 0x20 PM, hours 1 to 12), day of the
+// week (0 Sunday), day, month, year within the century, then three zeros.
+void RtcRegisters(uint32_t secondsSince2000, bool twelveHour, uint8_t (&out)[10]);
 // Packed event date (bit 31 set) of a time in seconds since 2000-01-01.
 uint32_t PackEventTime(uint64_t secondsSince2000);
 

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "kivlib/setup_records.h"
+
 namespace zv {
 namespace sim {
 
@@ -291,8 +293,12 @@ private:
     }
     bool Flag(std::string* msg, uint8_t* dst) {
         bool b;
-        if (!ParseBool(val_, &b)) return Fail(msg, "'" + key_ + "' needs 0 or 1 (yes/no), not '" + val_ + "'");
+        if (!Flag(msg, &b)) return false;
         *dst = b ? 1 : 0;
+        return true;
+    }
+    bool Flag(std::string* msg, bool* dst) {
+        if (!ParseBool(val_, dst)) return Fail(msg, "'" + key_ + "' needs 0 or 1 (yes/no), not '" + val_ + "'");
         return true;
     }
     bool Text(std::string* msg, std::string* dst, size_t maxLen) {
@@ -407,6 +413,29 @@ private:
             st().driveReadyBit = b != 0;
             return true;
         }
+        if (k == "setup_layout") {
+            if (Lower(val_) == "none") {
+                setupLayout_ = -1;
+                return true;
+            }
+            uint64_t v;
+            if (!ParseU64(val_, kSetupLayouts - 1, &v)) return Fail(msg, "setup_layout must be 0 to 3 or none");
+            setupLayout_ = static_cast<int>(v);
+            return true;
+        }
+        if (k == "setup_long_writes") return Flag(msg, &st().setupLongWrites);
+        if (k == "rtc") {
+            std::string t;
+            if (!Text(msg, &t, 19)) return false;
+            int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+            char extra = 0;
+            if (std::sscanf(t.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &se, &extra) != 6 ||
+                !RtcDateToSeconds(y, mo, d, h, mi, se, &st().rtcSeconds))
+                return Fail(msg, "rtc needs \"YYYY-MM-DD HH:MM:SS\" between 2000 and 2099");
+            return true;
+        }
+        if (k == "rtc_12h") return Flag(msg, &st().rtc12Hour);
+        if (k == "reset_ms") return NumInto(msg, &st().resetSilenceMs, 600000);
         if (k == "fibre_seed") {
             std::vector<uint8_t> b;
             if (!ParseHexBytes(val_, &b) || b.size() != 6) return Fail(msg, "fibre_seed needs six hex bytes");
@@ -609,27 +638,67 @@ private:
     }
 
     // [setup]: "size = N" sets the size of the setup data; "OFFSET = BYTES"
-    // stores hex bytes ("01 02 ff") or a quoted text at a byte offset.
+    // stores hex bytes ("01 02 ff") or a quoted text at a byte offset;
+    // "field.N = BYTES" at the start of field N in the controller's layout.
+    // Applied once the whole file is read (the layout may come later).
     bool Setup(std::string* msg) {
-        std::vector<uint8_t>& setup = st().setup;
         if (key_ == "size") {
             uint64_t v;
-            if (!Num(msg, 65536, &v)) return false;
-            setup.resize(static_cast<size_t>(v), 0);
+            if (!Num(msg, kMaxSetupBytes, &v)) return false;
+            setupSize_ = static_cast<int64_t>(v);
             return true;
         }
-        uint64_t off;
-        if (!ParseU64(key_, 65535, &off)) return Fail(msg, "setup keys are 'size' or a byte offset, not '" + key_ + "'");
-        std::vector<uint8_t> bytes;
+        SetupWrite w;
+        w.line = line_;
+        const bool field = key_.compare(0, 6, "field.") == 0;
+        if (field) {
+            uint64_t f;
+            if (!ParseU64(key_.substr(6), kSetupFieldCount - 1, &f))
+                return Fail(msg, "setup fields are field.0 to field." + std::to_string(kSetupFieldCount - 1));
+            w.field = static_cast<int>(f);
+        } else if (!ParseU64(key_, kMaxSetupBytes - 1, &w.offset)) {
+            return Fail(msg, "setup keys are 'size', a byte offset or field.N, not '" + key_ + "'");
+        }
         if (!val_.empty() && val_[0] == '"') {
             std::string t;
             if (!ParseText(val_, &t)) return Fail(msg, "unterminated quoted text");
-            bytes.assign(t.begin(), t.end());
-        } else if (!ParseHexBytes(val_, &bytes)) {
+            w.bytes.assign(t.begin(), t.end());
+        } else if (!ParseHexBytes(val_, &w.bytes)) {
             return Fail(msg, "setup data must be hex bytes like '01 a0 ff' or a quoted text");
         }
-        if (off + bytes.size() > setup.size()) return Fail(msg, "setup data beyond its size (" + std::to_string(setup.size()) + " bytes)");
-        for (size_t i = 0; i < bytes.size(); ++i) setup[static_cast<size_t>(off) + i] = bytes[i];
+        setupWrites_.push_back(w);
+        return true;
+    }
+
+    // The setup data once the controller is known: the layout, its size,
+    // then the writes in file order.
+    bool FinishSetup(std::string* msg, int* badLine) {
+        SimState& s = st();
+        s.setupLayout = setupLayout_ == kLayoutFromIdentity ? s.DefaultSetupLayout() : setupLayout_;
+        // Without a layout the data have no default size and no fields.
+        const size_t size = setupSize_ >= 0 ? static_cast<size_t>(setupSize_)
+                            : s.setupLayout >= 0 ? kSetupDataBytes[s.setupLayout] : 0;
+        s.setup.assign(size, 0);
+        for (const SetupWrite& w : setupWrites_) {
+            *badLine = w.line;
+            uint64_t at = w.offset;
+            if (w.field >= 0) {
+                if (s.setupLayout < 0)
+                    return Fail(msg, "this controller has no setup layout (setup_layout = none, or model 7310/7320)");
+                CFieldInfo f;
+                gettablefieldinfo(s.setupLayout, static_cast<uint32_t>(w.field), &f);
+                if (!f.Exists())
+                    return Fail(msg, "field " + std::to_string(w.field) + " is not in setup layout " +
+                                         std::to_string(s.setupLayout));
+                if (w.bytes.size() > static_cast<uint64_t>(f.length))
+                    return Fail(msg, "field " + std::to_string(w.field) + " holds " + std::to_string(f.length) +
+                                         " bytes");
+                at = static_cast<uint64_t>(f.offset);
+            }
+            if (at + w.bytes.size() > s.setup.size())
+                return Fail(msg, "setup data beyond its size (" + std::to_string(s.setup.size()) + " bytes)");
+            for (size_t i = 0; i < w.bytes.size(); ++i) s.setup[static_cast<size_t>(at) + i] = w.bytes[i];
+        }
         return true;
     }
 
@@ -694,6 +763,7 @@ private:
             if (s.sensors[i].enclosure >= 0 && static_cast<size_t>(s.sensors[i].enclosure) >= s.enclosures.size())
                 return Fail(msg, "sensor of an enclosure that is not defined");
         }
+        if (!FinishSetup(msg, badLine)) return false;
         *badLine = 0;
         if (s.scenarioName.empty()) s.scenarioName = s.model;
         s.Derive();
@@ -713,6 +783,19 @@ private:
     std::map<DriveAddr, bool> driveWithEnc_;
     std::map<uint8_t, int> raidLine_, volumeLine_;
     std::vector<int> sensorLine_;
+
+    // Setup data as the file gives it.
+    static constexpr int kLayoutFromIdentity = -2;
+    static constexpr uint64_t kMaxSetupBytes = 256 * kSetupPageSize;   // page numbers are one byte
+    struct SetupWrite {
+        int line = 0;
+        int field = -1;        // or a byte offset
+        uint64_t offset = 0;
+        std::vector<uint8_t> bytes;
+    };
+    int setupLayout_ = kLayoutFromIdentity;
+    int64_t setupSize_ = -1;
+    std::vector<SetupWrite> setupWrites_;
 };
 
 }  // namespace

@@ -36,8 +36,9 @@ void CivilFromDays(int64_t z, int* y, unsigned* m, unsigned* d) {
 
 }  // namespace
 
-bool DateToSeconds(int year, int month, int day, int hour, int minute, int second, uint32_t* out) {
-    if (year < 2000 || year > 2031 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
+namespace {
+bool CivilToSeconds(int year, int lastYear, int month, int day, int hour, int minute, int second, uint32_t* out) {
+    if (year < 2000 || year > lastYear || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
         hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return false;
     int y;
@@ -47,6 +48,38 @@ bool DateToSeconds(int year, int month, int day, int hour, int minute, int secon
     if (y != year || static_cast<int>(m) != month || static_cast<int>(d) != day) return false;
     *out = static_cast<uint32_t>(days * 86400 + hour * 3600 + minute * 60 + second);
     return true;
+}
+
+uint8_t Bcd(unsigned v) { return static_cast<uint8_t>(((v / 10) << 4) | (v % 10)); }
+}  // namespace
+
+bool DateToSeconds(int year, int month, int day, int hour, int minute, int second, uint32_t* out) {
+    return CivilToSeconds(year, 2031, month, day, hour, minute, second, out);
+}
+
+bool RtcDateToSeconds(int year, int month, int day, int hour, int minute, int second, uint32_t* out) {
+    return CivilToSeconds(year, 2099, month, day, hour, minute, second, out);
+}
+
+void RtcRegisters(uint32_t t, bool twelveHour, uint8_t (&out)[10]) {
+    int y;
+    unsigned m, d;
+    const int64_t days = static_cast<int64_t>(t / 86400);
+    CivilFromDays(days, &y, &m, &d);
+    const unsigned s = t % 86400, hour = s / 3600;
+    for (uint8_t& b : out) b = 0;
+    out[0] = Bcd(s % 60);
+    out[1] = Bcd((s / 60) % 60);
+    if (twelveHour) {
+        const unsigned h12 = hour % 12 == 0 ? 12 : hour % 12;
+        out[2] = static_cast<uint8_t>(0x40 | (hour >= 12 ? 0x20 : 0) | Bcd(h12));
+    } else {
+        out[2] = Bcd(hour);
+    }
+    out[3] = static_cast<uint8_t>((days + 6) % 7);   // 2000-01-01 was a Saturday; 0 = Sunday
+    out[4] = Bcd(d);
+    out[5] = Bcd(m);
+    out[6] = Bcd(static_cast<unsigned>(y % 100));
 }
 
 uint32_t PackEventTime(uint64_t t) {

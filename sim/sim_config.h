@@ -29,6 +29,12 @@ void InstallConfigHandlers(SimController& c);
 // monitor (code 27) on the controller (SimController's constructor does).
 void InstallMonitorHandlers(SimController& c);
 
+// Installs the settings: setup pages and writes (code 31 functions 64 to
+// 66), the clock (29, function 7), the LCD title and LEDs (functions 1 to
+// 3), beeper, host mode, rebuild priority, ATA mode (48 to 53) and restart
+// (54) (SimController's constructor does).
+void InstallSetupHandlers(SimController& c);
+
 // Advances the background tasks of st (clock in st.runtime) by `ticks`;
 // completed tasks leave events.
 void AdvanceTasks(SimState& st, uint32_t ticks);

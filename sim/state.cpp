@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kivlib/setup_records.h"
 #include "proto/protocol.h"
 
 namespace zv {
@@ -37,7 +38,24 @@ SimState::SimState() {
     sys.ipAddress[1] = 168;
     sys.ipAddress[2] = 0;
     sys.ipAddress[3] = 100;
-    setup.assign(4096, 0);
+    setup.assign(kSetupDataBytes[0], 0);
+    DateToSeconds(2021, 3, 2, 10, 0, 0, &rtcSeconds);
+}
+
+uint32_t SimState::ModelNumber() const {
+    size_t i = 4;
+    while (i < model.size() && model[i] == ' ') ++i;
+    uint32_t n = 0;
+    for (; i < model.size() && model[i] >= '0' && model[i] <= '9' && n < 100000000u; ++i)
+        n = n * 10 + static_cast<uint32_t>(model[i] - '0');
+    return n;
+}
+
+int SimState::DefaultSetupLayout() const {
+    const uint32_t m = ModelNumber();
+    if (m == 7310 || m == 7320) return -1;
+    if (sys.platformCode != 8 && sys.platformCode != 9) return 0;
+    return sys.maxVolumeSets == 0x80 ? 3 : 1;
 }
 
 static bool StartsWith(const std::string& s, const char* prefix) {

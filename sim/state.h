@@ -128,7 +128,27 @@ struct SimState {
     std::map<uint8_t, SimVolume> volumes;
     std::vector<SimEvent> events;              // oldest first
     std::vector<SimSensor> sensors;
+    // Setup data: the layout of the field table it follows (0 to 3; -1 for
+    // a model whose settings the library does not address, 7310 and 7320)
+    // and its bytes, served in pages whatever the layout. Older firmware takes setup writes only in the short form
+    // (function 65); setupLongWrites false answers function 66 with "H".
+    int setupLayout = 0;
     std::vector<uint8_t> setup;                // non-volatile setup data
+    bool setupLongWrites = true;
+    // Real-time clock: seconds since 2000-01-01 00:00:00, kept as last set
+    // (it does not run by itself), whether it was last set in UTC, and
+    // whether its hour register counts 12 hours with an AM/PM bit.
+    uint32_t rtcSeconds = 0;
+    bool rtcUtc = false;
+    bool rtc12Hour = false;
+    // Milliseconds a restart (code 54) leaves the controller silent.
+    uint32_t resetSilenceMs = 1000;
+    // Front panel: the LCD title address (function 1), the LED modes last
+    // set (functions 2, 3) and how often the beeper was muted (48).
+    uint32_t lcdAddress = 0;
+    uint8_t ledControl = 0;
+    uint8_t ledTest = 0;
+    uint32_t beeperMutes = 0;
     SimRuntime runtime;                        // task clock, tasks, identify, event position
     // Firmware that marks every drive present and not failed with 0x08
     // (members then carry 0x08|0x80 as always).
@@ -136,6 +156,13 @@ struct SimState {
 
     SimState();
     bool IsSas() const { return sys.interfaceType == 3; }
+    // The model number of the identify record (the digits at model
+    // character 4, "KIV-7310" gives 7310; 0 without).
+    uint32_t ModelNumber() const;
+    // The setup layout the controller's identity implies: none for models
+    // 7310 and 7320, 3 on the fibre platforms (8, 9) with 128 volume sets,
+    // 1 on the other fibre ones, else 0.
+    int DefaultSetupLayout() const;
     // True when the identification text names a JBOD enclosure: such a
     // controller answers only the enclosure command set.
     bool IsJbod() const;

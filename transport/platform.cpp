@@ -17,6 +17,15 @@ uint64_t Platform::NowMs() {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+int64_t Platform::WallClockSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+bool Platform::CalendarTime(int64_t seconds, bool utc, std::tm* out) {
+    if (!out) return false;
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    if (static_cast<int64_t>(t) != seconds) return false;   // beyond a 32-bit time_t
+    return (utc ? gmtime_r(&t, out) : localtime_r(&t, out)) != nullptr;
+}
+
 int Platform::Socket(int domain, int type, int protocol) { return ::socket(domain, type, protocol); }
 int Platform::Bind(int fd, const sockaddr* addr, socklen_t len) { return ::bind(fd, addr, len); }
 int Platform::Connect(int fd, const sockaddr* addr, socklen_t len) { return ::connect(fd, addr, len); }

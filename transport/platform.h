@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -17,6 +18,10 @@ public:
     virtual void SleepMs(uint32_t ms);
     // Monotonic clock in milliseconds.
     virtual uint64_t NowMs();
+    // Wall clock: seconds since the epoch, and such a time as calendar
+    // fields in UTC or local time (false when it cannot be converted).
+    virtual int64_t WallClockSeconds();
+    virtual bool CalendarTime(int64_t seconds, bool utc, std::tm* out);
 
     virtual int Socket(int domain, int type, int protocol);
     virtual int Bind(int fd, const sockaddr* addr, socklen_t len);
