@@ -6,6 +6,7 @@
 
 #include "kivlib/kivlib_ex.h"
 #include "console/command_map.h"
+#include "commands/one_setting.h"
 
 namespace zv {
 
@@ -26,8 +27,69 @@ public:
     // Sub-commands whose handlers this build does not carry yet.
     int Exe_NotBuilt_Cmd(int count, char** words);
 
-    // sys
+    // sys (cli_sys.cpp)
     int Exe_Sys_Info_Cmd(int count, char** words);
+    int Exe_Sys_Beeper_Cmd(int count, char** words);
+    int Exe_Sys_ChangPassword_Cmd(int count, char** words);
+    int Exe_Sys_ChangMode_Cmd(int count, char** words);
+    int Exe_Sys_ChangRebuildPriorityMode_Cmd(int count, char** words);
+    int Exe_Sys_MaxSpeed_Cmd(int count, char** words);
+    int Exe_Sys_UnitSerial_Cmd(int count, char** words);
+    int Exe_Sys_GetRTCTime_Cmd(int count, char** words);
+    int Exe_Sys_GetPwrButton_Cmd(int count, char** words);
+    int Exe_Sys_RestartCtrl_Cmd(int count, char** words);
+    int Exe_Sys_Logout_Cmd(int count, char** words);
+    int Exe_Sys_ShowCFG_Cmd(int count, char** words);
+    int Exe_Sys_VendorName_Cmd(int count, char** words);
+    int Exe_Sys_ModelName_Cmd(int count, char** words);
+    int Exe_Sys_Serial_Cmd(int count, char** words);
+    int Display_Sys_CMD_Help(int count, char** words);
+    // adsys (cli_adsys.cpp; sys advaninfo is adsys info)
+    int Exe_Sys_SATAHDDSpeed_Cmd(int count, char** words);
+    int Exe_Sys_AdvanInfo_CFG_Cmd(int count, char** words);
+    int Display_Adsys_CMD_Help(int count, char** words);
+    // hddpwr (cli_hddpwr.cpp)
+    int Exe_HddPwr_Info_Cmd(int count, char** words);
+    int Display_HddPwr_CMD_Help(int count, char** words);
+
+    // The one-setting handlers of sys, adsys and hddpwr: each is a row of
+    // the table in one_setting.cpp run by one body (commands/one_setting.h).
+    int RunOneSetting(OneSettingId id, int count, char** words);
+    int Exe_Sys_DiskCache_Cmd(int c, char** w) { return RunOneSetting(SET_DISK_CACHE, c, w); }
+    int Exe_Sys_HDDReadAhead_Cmd(int c, char** w) { return RunOneSetting(SET_HDD_READ_AHEAD, c, w); }
+    int Exe_Sys_TruncateMode_Cmd(int c, char** w) { return RunOneSetting(SET_TRUNCATION, c, w); }
+    int Exe_Sys_SmartHddPoll_Cmd(int c, char** w) { return RunOneSetting(SET_SMART_POLL, c, w); }
+    int Exe_Sys_AutoActivate_Cmd(int c, char** w) { return RunOneSetting(SET_AUTO_ACTIVATE, c, w); }
+    int Exe_Sys_EmptyHddLED_Cmd(int c, char** w) { return RunOneSetting(SET_EMPTY_SLOT_LED, c, w); }
+    int Exe_Sys_CPUFanDetect_Cmd(int c, char** w) { return RunOneSetting(SET_CPU_FAN, c, w); }
+    int Exe_Sys_SataNCQ_Cmd(int c, char** w) { return RunOneSetting(SET_SATA_NCQ, c, w); }
+    int Exe_Sys_VolReadAhead_Cmd(int c, char** w) { return RunOneSetting(SET_VOL_READ_AHEAD, c, w); }
+    int Exe_Sys_HddQueueDepth_Cmd(int c, char** w) { return RunOneSetting(SET_HDD_QUEUE_DEPTH, c, w); }
+    int Exe_Sys_SyncTime_Cmd(int c, char** w) { return RunOneSetting(SET_SYNC_TIME, c, w); }
+    int Exe_Sys_NumberOfPwr_Cmd(int c, char** w) { return RunOneSetting(SET_POWER_BUTTON, c, w); }
+    int Exe_Sys_SES2_Support_Cmd(int c, char** w) { return RunOneSetting(SET_SES2_SUPPORT, c, w); }
+    int Exe_Sys_MaxCmdLen_Cmd(int c, char** w) { return RunOneSetting(SET_MAX_CMD_LEN, c, w); }
+    int Exe_Sys_WriteSameUsage_Cmd(int c, char** w) { return RunOneSetting(SET_WRITE_SAME, c, w); }
+    int Exe_Sys_HotPlugDiskUsage_Cmd(int c, char** w) { return RunOneSetting(SET_HOT_PLUG_REBUILD, c, w); }
+    int Exe_Sys_SmartOption_Cmd(int c, char** w) { return RunOneSetting(SET_SMART_OPTION, c, w); }
+    int Exe_Sys_SmartPollingInterval_Cmd(int c, char** w) { return RunOneSetting(SET_SMART_INTERVAL, c, w); }
+    int Exe_Sys_TELR_Cmd(int c, char** w) { return RunOneSetting(SET_TLER, c, w); }
+    int Exe_Sys_Timeout_Cmd(int c, char** w) { return RunOneSetting(SET_TIMEOUT, c, w); }
+    int Exe_Sys_RetryCount_Cmd(int c, char** w) { return RunOneSetting(SET_RETRY_COUNT, c, w); }
+    int Exe_Sys_BufferThread_Cmd(int c, char** w) { return RunOneSetting(SET_BUFFER_THRESHOLD, c, w); }
+    int Exe_Sys_ReadAhead_Cmd(int c, char** w) { return RunOneSetting(SET_READ_AHEAD, c, w); }
+    int Exe_Sys_AVStreams_Cmd(int c, char** w) { return RunOneSetting(SET_AV_STREAMS, c, w); }
+    int Exe_Sys_OptimizeAVRecoding_Cmd(int c, char** w) { return RunOneSetting(SET_OPT_AV_RECORDING, c, w); }
+    int Exe_Sys_OptimizeHDEditing_Cmd(int c, char** w) { return RunOneSetting(SET_OPT_AV_EDITION, c, w); }
+    int Exe_Sys_SASMux_Cmd(int c, char** w) { return RunOneSetting(SET_SAS_MUX, c, w); }
+    int Exe_Sys_Boot_Phy_Status_Cmd(int c, char** w) { return RunOneSetting(SET_BOOT_PHY, c, w); }
+    int Exe_Sys_ReadPerformanceMargin_Cmd(int c, char** w) { return RunOneSetting(SET_READ_MARGIN, c, w); }
+    int Exe_Sys_WritePerformanceMargin_Cmd(int c, char** w) { return RunOneSetting(SET_WRITE_MARGIN, c, w); }
+    int Exe_Sys_ReadAndDiscardParityData_CFG_Cmd(int c, char** w) { return RunOneSetting(SET_READ_DISCARD, c, w); }
+    int Exe_HddPwr_StaggerPowerOn_Cmd(int c, char** w) { return RunOneSetting(SET_STAGGER_POWER_ON, c, w); }
+    int Exe_HddPwr_TimeToLowPwrIdle_Cmd(int c, char** w) { return RunOneSetting(SET_LOW_POWER_IDLE, c, w); }
+    int Exe_HddPwr_TimeToLowRPMMode_Cmd(int c, char** w) { return RunOneSetting(SET_LOW_RPM, c, w); }
+    int Exe_HddPwr_SpinDownHdd_Cmd(int c, char** w) { return RunOneSetting(SET_SPIN_DOWN, c, w); }
 
     // rsf
     int Exe_Raid_Create_Cmd(int count, char** words);

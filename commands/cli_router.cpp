@@ -4,6 +4,7 @@
 #include "commands/cli_commands.h"
 #include "commands/drive_test_args.h"
 #include "commands/raid_args.h"
+#include "commands/settings_args.h"
 
 namespace zv {
 
@@ -82,87 +83,87 @@ const SubCommand<C> kNet[] = {
 };
 
 const SubCommand<C> kSys[] = {
-    {"beeper", NB},          // Exe_Sys_Beeper_Cmd
+    {"beeper", &C::Exe_Sys_Beeper_Cmd, kBeeperArgs},
     {"info", &C::Exe_Sys_Info_Cmd},
-    {"changepwd", NB},       // Exe_Sys_ChangPassword_Cmd
-    {"mode", NB},            // Exe_Sys_ChangMode_Cmd
-    {"changept", NB},        // Exe_Sys_ChangRebuildPriorityMode_Cmd
-    {"maxspeed", NB},        // Exe_Sys_MaxSpeed_Cmd
+    {"changepwd", &C::Exe_Sys_ChangPassword_Cmd, kPasswordArgs},
+    {"mode", &C::Exe_Sys_ChangMode_Cmd, kHostModeArgs},
+    {"changept", &C::Exe_Sys_ChangRebuildPriorityMode_Cmd, kPriorityArgs},
+    {"maxspeed", &C::Exe_Sys_MaxSpeed_Cmd, kPriorityArgs},
     {"updatefw", NB},        // Exe_Sys_Updatefw_Cmd
-    {"unitserial", NB},      // Exe_Sys_UnitSerial_Cmd
-    {"diskcache", NB},       // Exe_Sys_DiskCache_Cmd
-    {"hddreadahead", NB},    // Exe_Sys_HDDReadAhead_Cmd
-    {"truncation", NB},      // Exe_Sys_TruncateMode_Cmd
-    {"smartpoll", NB},       // Exe_Sys_SmartHddPoll_Cmd
-    {"autoact", NB},         // Exe_Sys_AutoActivate_Cmd
-    {"hddled", NB},          // Exe_Sys_EmptyHddLED_Cmd
-    {"cpufan", NB},          // Exe_Sys_CPUFanDetect_Cmd
-    {"ncq", NB},             // Exe_Sys_SataNCQ_Cmd
-    {"volreadahead", NB},    // Exe_Sys_VolReadAhead_Cmd
-    {"hddqdepth", NB},       // Exe_Sys_HddQueueDepth_Cmd
-    {"synctime", NB},        // Exe_Sys_SyncTime_Cmd
-    {"getrtctime", NB},      // Exe_Sys_GetRTCTime_Cmd
-    {"setpwrbt", NB},        // Exe_Sys_NumberOfPwr_Cmd
-    {"getpwrbt", NB},        // Exe_Sys_GetPwrButton_Cmd
-    {"ses2support", NB},     // Exe_Sys_SES2_Support_Cmd
-    {"maxcmdlen", NB},       // Exe_Sys_MaxCmdLen_Cmd
+    {"unitserial", &C::Exe_Sys_UnitSerial_Cmd, kNameArgs},
+    {"diskcache", &C::Exe_Sys_DiskCache_Cmd, kSettingByteArgs},
+    {"hddreadahead", &C::Exe_Sys_HDDReadAhead_Cmd, kSettingByteArgs},
+    {"truncation", &C::Exe_Sys_TruncateMode_Cmd, kSettingByteArgs},
+    {"smartpoll", &C::Exe_Sys_SmartHddPoll_Cmd, kSettingByteArgs},
+    {"autoact", &C::Exe_Sys_AutoActivate_Cmd, kSettingByteArgs},
+    {"hddled", &C::Exe_Sys_EmptyHddLED_Cmd, kSettingByteArgs},
+    {"cpufan", &C::Exe_Sys_CPUFanDetect_Cmd, kSettingByteArgs},
+    {"ncq", &C::Exe_Sys_SataNCQ_Cmd, kSettingByteArgs},
+    {"volreadahead", &C::Exe_Sys_VolReadAhead_Cmd, kSettingByteArgs},
+    {"hddqdepth", &C::Exe_Sys_HddQueueDepth_Cmd, kSettingByteArgs},
+    {"synctime", &C::Exe_Sys_SyncTime_Cmd, kSettingByteArgs},
+    {"getrtctime", &C::Exe_Sys_GetRTCTime_Cmd},
+    {"setpwrbt", &C::Exe_Sys_NumberOfPwr_Cmd, kSettingByteArgs},
+    {"getpwrbt", &C::Exe_Sys_GetPwrButton_Cmd},
+    {"ses2support", &C::Exe_Sys_SES2_Support_Cmd, kSettingByteArgs},
+    {"maxcmdlen", &C::Exe_Sys_MaxCmdLen_Cmd, kSettingByteArgs},
     {"savebin", NB},         // Exe_Sys_SaveRomCfg_CFG_Cmd
     {"restorebin", NB},      // Exe_Sys_RestoreRomCfg_CFG_Cmd
-    {"restartctrl", NB},     // Exe_Sys_RestartCtrl_Cmd
-    {"logout", NB},          // Exe_Sys_Logout_Cmd
-    {"showcfg", NB},         // Exe_Sys_ShowCFG_Cmd
-    {"vendorname", NB},      // Exe_Sys_VendorName_Cmd
-    {"modelname", NB},       // Exe_Sys_ModelName_Cmd
-    {"serial", NB},          // Exe_Sys_Serial_Cmd
-    {"writesame", NB},       // Exe_Sys_WriteSameUsage_Cmd
-    {"hpdforrebuilding", NB},  // Exe_Sys_HotPlugDiskUsage_Cmd
-    {"smartop", NB},         // Exe_Sys_SmartOption_Cmd
-    {"smartpi", NB},         // Exe_Sys_SmartPollingInterval_Cmd
-    {"tler", NB},            // Exe_Sys_TELR_Cmd
-    {"timeout", NB},         // Exe_Sys_Timeout_Cmd
-    {"retrycnt", NB},        // Exe_Sys_RetryCount_Cmd
-    {"bufthre", NB},         // Exe_Sys_BufferThread_Cmd
-    {"readahead", NB},       // Exe_Sys_ReadAhead_Cmd
-    {"avstreams", NB},       // Exe_Sys_AVStreams_Cmd
-    {"optavrec", NB},        // Exe_Sys_OptimizeAVRecoding_Cmd
-    {"opthdedit", NB},       // Exe_Sys_OptimizeHDEditing_Cmd
-    {"sasmux", NB},          // Exe_Sys_SASMux_Cmd
-    {"bootphy", NB},         // Exe_Sys_Boot_Phy_Status_Cmd
-    {"advaninfo", NB},       // Exe_Sys_AdvanInfo_CFG_Cmd
-    {"-help", NB},           // Display_Sys_CMD_Help
-    {"?", NB},               // Display_Sys_CMD_Help
+    {"restartctrl", &C::Exe_Sys_RestartCtrl_Cmd},
+    {"logout", &C::Exe_Sys_Logout_Cmd},
+    {"showcfg", &C::Exe_Sys_ShowCFG_Cmd},
+    {"vendorname", &C::Exe_Sys_VendorName_Cmd, kNameArgs},
+    {"modelname", &C::Exe_Sys_ModelName_Cmd, kNameArgs},
+    {"serial", &C::Exe_Sys_Serial_Cmd, kNameArgs},
+    {"writesame", &C::Exe_Sys_WriteSameUsage_Cmd, kSettingByteArgs},
+    {"hpdforrebuilding", &C::Exe_Sys_HotPlugDiskUsage_Cmd, kSettingByteArgs},
+    {"smartop", &C::Exe_Sys_SmartOption_Cmd, kSettingByteArgs},
+    {"smartpi", &C::Exe_Sys_SmartPollingInterval_Cmd, kSettingByteArgs},
+    {"tler", &C::Exe_Sys_TELR_Cmd, kSettingByteArgs},
+    {"timeout", &C::Exe_Sys_Timeout_Cmd, kSettingByteArgs},
+    {"retrycnt", &C::Exe_Sys_RetryCount_Cmd, kSettingByteArgs},
+    {"bufthre", &C::Exe_Sys_BufferThread_Cmd, kSettingByteArgs},
+    {"readahead", &C::Exe_Sys_ReadAhead_Cmd, kSettingByteArgs},
+    {"avstreams", &C::Exe_Sys_AVStreams_Cmd, kSettingByteArgs},
+    {"optavrec", &C::Exe_Sys_OptimizeAVRecoding_Cmd, kSettingByteArgs},
+    {"opthdedit", &C::Exe_Sys_OptimizeHDEditing_Cmd, kSettingByteArgs},
+    {"sasmux", &C::Exe_Sys_SASMux_Cmd, kSettingByteArgs},
+    {"bootphy", &C::Exe_Sys_Boot_Phy_Status_Cmd, kSettingByteArgs},
+    {"advaninfo", &C::Exe_Sys_AdvanInfo_CFG_Cmd},
+    {"-help", &C::Display_Sys_CMD_Help},
+    {"?", &C::Display_Sys_CMD_Help},
     {nullptr, nullptr},
 };
 
 const SubCommand<C> kAdsys[] = {
-    {"tler", NB},            // Exe_Sys_TELR_Cmd
-    {"timeout", NB},         // Exe_Sys_Timeout_Cmd
-    {"retrycnt", NB},        // Exe_Sys_RetryCount_Cmd
-    {"bufthre", NB},         // Exe_Sys_BufferThread_Cmd
-    {"readahead", NB},       // Exe_Sys_ReadAhead_Cmd
-    {"avstreams", NB},       // Exe_Sys_AVStreams_Cmd
-    {"optavrec", NB},        // Exe_Sys_OptimizeAVRecoding_Cmd
-    {"opthdedit", NB},       // Exe_Sys_OptimizeHDEditing_Cmd
-    {"sasmux", NB},          // Exe_Sys_SASMux_Cmd
-    {"bootphy", NB},         // Exe_Sys_Boot_Phy_Status_Cmd
-    {"readmargin", NB},      // Exe_Sys_ReadPerformanceMargin_Cmd
-    {"writemargin", NB},     // Exe_Sys_WritePerformanceMargin_Cmd
-    {"readdiscard", NB},     // Exe_Sys_ReadAndDiscardParityData_CFG_Cmd
-    {"specifichddspeed", NB},  // Exe_Sys_SATAHDDSpeed_Cmd
-    {"info", NB},            // Exe_Sys_AdvanInfo_CFG_Cmd
-    {"-help", NB},           // Display_Adsys_CMD_Help
-    {"?", NB},               // Display_Adsys_CMD_Help
+    {"tler", &C::Exe_Sys_TELR_Cmd, kSettingByteArgs},
+    {"timeout", &C::Exe_Sys_Timeout_Cmd, kSettingByteArgs},
+    {"retrycnt", &C::Exe_Sys_RetryCount_Cmd, kSettingByteArgs},
+    {"bufthre", &C::Exe_Sys_BufferThread_Cmd, kSettingByteArgs},
+    {"readahead", &C::Exe_Sys_ReadAhead_Cmd, kSettingByteArgs},
+    {"avstreams", &C::Exe_Sys_AVStreams_Cmd, kSettingByteArgs},
+    {"optavrec", &C::Exe_Sys_OptimizeAVRecoding_Cmd, kSettingByteArgs},
+    {"opthdedit", &C::Exe_Sys_OptimizeHDEditing_Cmd, kSettingByteArgs},
+    {"sasmux", &C::Exe_Sys_SASMux_Cmd, kSettingByteArgs},
+    {"bootphy", &C::Exe_Sys_Boot_Phy_Status_Cmd, kSettingByteArgs},
+    {"readmargin", &C::Exe_Sys_ReadPerformanceMargin_Cmd, kSettingByteArgs},
+    {"writemargin", &C::Exe_Sys_WritePerformanceMargin_Cmd, kSettingByteArgs},
+    {"readdiscard", &C::Exe_Sys_ReadAndDiscardParityData_CFG_Cmd, kSettingByteArgs},
+    {"specifichddspeed", &C::Exe_Sys_SATAHDDSpeed_Cmd, kHddSpeedArgs},
+    {"info", &C::Exe_Sys_AdvanInfo_CFG_Cmd},
+    {"-help", &C::Display_Adsys_CMD_Help},
+    {"?", &C::Display_Adsys_CMD_Help},
     {nullptr, nullptr},
 };
 
 const SubCommand<C> kHddpwr[] = {
-    {"spoweron", NB},        // Exe_HddPwr_StaggerPowerOn_Cmd
-    {"tlowpwridle", NB},     // Exe_HddPwr_TimeToLowPwrIdle_Cmd
-    {"tlowrpmmode", NB},     // Exe_HddPwr_TimeToLowRPMMode_Cmd
-    {"spindown", NB},        // Exe_HddPwr_SpinDownHdd_Cmd
-    {"info", NB},            // Exe_HddPwr_Info_Cmd
-    {"-help", NB},           // Display_HddPwr_CMD_Help
-    {"?", NB},               // Display_HddPwr_CMD_Help
+    {"spoweron", &C::Exe_HddPwr_StaggerPowerOn_Cmd, kSettingByteArgs},
+    {"tlowpwridle", &C::Exe_HddPwr_TimeToLowPwrIdle_Cmd, kSettingByteArgs},
+    {"tlowrpmmode", &C::Exe_HddPwr_TimeToLowRPMMode_Cmd, kSettingByteArgs},
+    {"spindown", &C::Exe_HddPwr_SpinDownHdd_Cmd, kSettingByteArgs},
+    {"info", &C::Exe_HddPwr_Info_Cmd},
+    {"-help", &C::Display_HddPwr_CMD_Help},
+    {"?", &C::Display_HddPwr_CMD_Help},
     {nullptr, nullptr},
 };
 

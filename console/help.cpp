@@ -17,10 +17,12 @@ const char kRule58[] = "========================================================
 
 int ShowHelp(const HelpPage& page) { return ShowHelp({page}); }
 
-int ShowHelp(std::initializer_list<HelpPage> pieces) {
+int ShowHelp(std::initializer_list<HelpPage> pieces) { return ShowHelp(pieces.begin(), pieces.size()); }
+
+int ShowHelp(const HelpPage* pieces, size_t count) {
     View v;
     ViewList& lines = v.List("help");
-    for (const HelpPage& p : pieces) AddLines(lines, p);
+    for (size_t i = 0; i < count; ++i) AddLines(lines, pieces[i]);
     Emit(v);
     return 0;
 }

@@ -23,6 +23,7 @@ constexpr HelpPage MakeHelpPage(const char* const (&lines)[N]) {
 // result of a help page.
 int ShowHelp(const HelpPage& page);
 int ShowHelp(std::initializer_list<HelpPage> pieces);
+int ShowHelp(const HelpPage* pieces, size_t count);
 template <size_t N>
 int ShowHelp(const char* const (&lines)[N]) {
     return ShowHelp(MakeHelpPage(lines));
