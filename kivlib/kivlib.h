@@ -282,6 +282,8 @@ protected:
     // Writes one byte into a field when value <= max; 6 otherwise.
     uint32_t WriteSettingByte(uint32_t field, uint8_t value, uint8_t max);
     uint32_t WritePortSetting(uint32_t field, uint16_t port);
+    template <size_t N>
+    uint32_t ReadRecordBytes(const SetupRecordByte (&fields)[N], uint8_t* bytes, int missing);
     // Sends a command with d data bytes (reply capacity 2048).
     uint32_t SendCommand(uint8_t code, const uint8_t* data, uint32_t dataLen);
     void FreeEventBuffers();

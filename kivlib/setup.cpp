@@ -230,8 +230,11 @@ uint32_t CKivlib::KivReadSetupData(uint32_t field, uint8_t* buffer, uint32_t cap
     if (!FieldPlace(layout, field, &place)) return KIV_ERR_UNSUPPORTED;
     if (AdjustReadRange(place, adjust, &range) != KIV_OK) return KIV_ERR_PARAM;
     if (static_cast<uint64_t>(capacity) < static_cast<uint64_t>(range.length)) return KIV_ERR_PARAM;
+    // Pages land at their own offsets; only the field's bytes are looked
+    // at, so only they need to start out zero.
     const uint32_t size = SetupReadBufferSize(layout);
-    std::unique_ptr<uint8_t[]> pages(new uint8_t[size]());
+    std::unique_ptr<uint8_t[]> pages(new uint8_t[size]);
+    std::memset(pages.get() + range.offset, 0, static_cast<size_t>(range.length));
     const uint32_t rc = KivGetSetupPage(pages.get(), size, &range);
     if (rc != KIV_OK) return rc;
     std::memcpy(buffer, pages.get() + range.offset, static_cast<size_t>(range.length));
@@ -275,31 +278,31 @@ uint32_t CKivlib::KivWriteSetupData(uint32_t field, const uint8_t* data, uint32_
 
 // ---- the two records ------------------------------------------------------------
 
-uint32_t CKivlib::KivGetSystemConfigInfo(_SYS_CONFIG_INFO* record) {
-    if (!record) return KIV_ERR_PARAM;
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(record);
+// Each record byte from the first byte of its field, read in table order;
+// a field that could not be read leaves `missing` (0xFF) or the byte as it
+// was (missing < 0). The result of the last read.
+template <size_t N>
+uint32_t CKivlib::ReadRecordBytes(const SetupRecordByte (&fields)[N], uint8_t* bytes, int missing) {
     uint32_t rc = KIV_OK;
-    for (const SetupRecordByte& f : kSysConfigFields) {
+    for (const SetupRecordByte& f : fields) {
         uint8_t buf[1024];
         uint32_t len = 0;
         rc = KivReadSetupData(f.field, buf, sizeof buf, len);
-        bytes[f.byte] = (rc == KIV_OK && len > 0) ? buf[0] : 0xFF;
+        if (rc == KIV_OK && len > 0) bytes[f.byte] = buf[0];
+        else if (missing >= 0) bytes[f.byte] = static_cast<uint8_t>(missing);
     }
     return rc;
+}
+
+uint32_t CKivlib::KivGetSystemConfigInfo(_SYS_CONFIG_INFO* record) {
+    if (!record) return KIV_ERR_PARAM;
+    return ReadRecordBytes(kSysConfigFields, reinterpret_cast<uint8_t*>(record), 0xFF);
 }
 
 uint32_t CKivlib::KivGetAdvancedFeaturesInfo(_SYS_ADVANCED_FEATURES_INFO* record) {
     if (!record) return KIV_ERR_PARAM;
     std::memset(record, 0, sizeof *record);
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(record);
-    uint32_t rc = KIV_OK;
-    for (const SetupRecordByte& f : kAdvancedFeatureFields) {
-        uint8_t buf[1024];
-        uint32_t len = 0;
-        rc = KivReadSetupData(f.field, buf, sizeof buf, len);
-        if (rc == KIV_OK && len > 0) bytes[f.byte] = buf[0];
-    }
-    return rc;
+    return ReadRecordBytes(kAdvancedFeatureFields, reinterpret_cast<uint8_t*>(record), -1);
 }
 
 }  // namespace zv
