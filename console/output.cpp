@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/document.h"
+#include "proto/protocol.h"
 #include "kivlib/setup.h"
 #include "transport/kivinterface.h"
 
@@ -212,14 +213,16 @@ void dumpclidata(const void* bytes, uint32_t length) {
 }
 
 bool MaskedDumpRange(const uint8_t* frame, uint32_t length, uint32_t* from, uint32_t* to) {
-    // A request frame: header (3), length (2), code, data. The password
-    // requests carry the length at data byte 0 and the characters after it.
+    // A request frame: header (3), length (2), code, data, checksum. The
+    // password requests carry the password's length at data byte 0 and its
+    // characters after it; the length byte, the characters and the frame's
+    // checksum (from which the sum of the characters follows) are masked.
     if (!frame || length < 7) return false;
     uint8_t code = frame[5];
-    if (code != 20 && code != 50) return false;
-    *from = 7;
-    *to = length - 1 < 22 ? length - 1 : 22;   // up to 15 characters, never the checksum
-    return *from < *to;
+    if (code != CMD_CHK_PASSWORD && code != CMD_SET_PASSWORD) return false;
+    *from = 6;
+    *to = length;
+    return true;
 }
 
 namespace {

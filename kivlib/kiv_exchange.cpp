@@ -6,6 +6,7 @@
 #include "proto/frame.h"
 #include "proto/protocol.h"
 #include "util/le.h"
+#include "util/wipe.h"
 
 namespace zv {
 
@@ -44,10 +45,7 @@ namespace {
 struct WipeOnExit {
     uint8_t* p;
     size_t n;
-    ~WipeOnExit() {
-        volatile uint8_t* v = p;
-        for (size_t i = 0; i < n; ++i) v[i] = 0;
-    }
+    ~WipeOnExit() { WipeBytes(p, n); }
 };
 }  // namespace
 

@@ -25,4 +25,11 @@ enum : uint32_t {
     KIV_ERR_END_OF_DATA = 84,       // status letter T
 };
 
+// Results 13 ("Socket Error.") to 21 ("Controller Failed or Inactive."): the
+// way to the controller failed, not the controller's answer. 18 ("No Such
+// Device.") is the library's own word for an empty place, never a transport's.
+inline bool IsTransportFailure(uint32_t rc) {
+    return rc >= 13 && rc <= 21 && rc != KIV_ERR_NO_SUCH_DEVICE;
+}
+
 }  // namespace zv

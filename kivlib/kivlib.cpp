@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "util/wipe.h"
+
 namespace zv {
 
 // ---- free helpers -------------------------------------------------------
@@ -18,14 +20,7 @@ uintptr_t CommandTimeOutMs(uint8_t code) {
     }
 }
 
-bool EnclosureAllowsCommand(uint8_t code) {
-    switch (code) {
-        case 16: case 17: case 18: case 19: case 21: case 23: case 35: case 50: case 239: case 244:
-            return true;
-        default:
-            return false;
-    }
-}
+bool EnclosureAllowsCommand(uint8_t code) { return IsEnclosureCommand(code); }
 
 uint64_t DoubleToU64(double v) {
     if (!(v > 0.0)) return 0;                            // NaN, zero, negatives
@@ -207,17 +202,24 @@ uint32_t CKivlib::KivChkPassword(const char* password) {
     if (!BuildPasswordRequest(password, data)) return KIV_ERR_PARAM;
     uint8_t reply[kKivReplyCap];
     int32_t len = 0;
-    return KivCmdReadWrite(CMD_CHK_PASSWORD, data, sizeof(data), reply, sizeof(reply), len);
+    const uint32_t rc = KivCmdReadWrite(CMD_CHK_PASSWORD, data, sizeof(data), reply, sizeof(reply), len);
+    WipeBytes(data, sizeof data);
+    return rc;
 }
 
 uint32_t CKivlib::KivSetPassword(const char* password) {
     uint8_t data[16];
     if (!BuildPasswordRequest(password, data)) return KIV_ERR_PARAM;
+    uint32_t rc = KIV_OK;
     for (uint8_t i = 0; i < data[0]; ++i)
-        if (!IsAlnum(password[i])) return KIV_ERR_PARAM;
-    uint8_t reply[kKivReplyCap];
-    int32_t len = 0;
-    return KivCmdReadWrite(CMD_SET_PASSWORD, data, sizeof(data), reply, sizeof(reply), len);
+        if (!IsAlnum(password[i])) rc = KIV_ERR_PARAM;
+    if (rc == KIV_OK) {
+        uint8_t reply[kKivReplyCap];
+        int32_t len = 0;
+        rc = KivCmdReadWrite(CMD_SET_PASSWORD, data, sizeof(data), reply, sizeof(reply), len);
+    }
+    WipeBytes(data, sizeof data);
+    return rc;
 }
 
 uint32_t CKivlib::KivLogOut() {

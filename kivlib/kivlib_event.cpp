@@ -5,10 +5,8 @@
 // events, the newest of all in its entry 15. The store keeps the pages in
 // reverse order (page j at (P - 1 - j) * 512), so the newest event is the
 // last entry of the store.
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "kivlib/kivlib.h"
 
@@ -16,6 +14,7 @@ namespace zv {
 
 namespace {
 constexpr int kEventReadAttempts = 30;
+constexpr uint32_t kEventRetryWaitMs = 1;
 }
 
 uint32_t CKivlib::EventStoreCapacity() const {
@@ -96,7 +95,7 @@ uint32_t CKivlib::KivGetReqEventPage(uint8_t newOnly, int32_t* count) {
             return KIV_OK;
         }
         if (!newOnly) break;   // a full read is tried once
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (m_pInterface) m_pInterface->GetPlatform().SleepMs(kEventRetryWaitMs);
     }
     return last;
 }

@@ -210,6 +210,10 @@ uint32_t CKivlib::KivHelpBuildDeviceMap(_DRV_MAP* map) {
             for (unsigned s = 0; s < prop.SlotCount(); ++s) {
                 if (count >= _DRV_MAP::kCapacity) return SkipToOk(last);
                 last = KivGetPhysicalDriveInfo(static_cast<uint8_t>(e), static_cast<uint8_t>(s), &drive);
+                // The link failed (13 to 21): every further slot would cost
+                // its own time-out, and a later success would hide it.
+                if (IsTransportFailure(last)) return last;
+                // The firmware's answer about this one slot: skip the slot.
                 if (last != KIV_OK && last != KIV_ERR_NO_SUCH_DEVICE) continue;
                 _DRV_MAP_ENTRY& en = map->entry[count];
                 en.enclosure = static_cast<uint8_t>(e);

@@ -35,6 +35,17 @@ enum KivCmd : uint8_t {
     CMD_SET_EXPANDER_DHPM = 244,
 };
 
+// The commands a JBOD enclosure answers; it refuses every other code.
+constexpr uint8_t kEnclosureCommands[] = {
+    CMD_SET_SERIAL, CMD_SET_VENDOR, CMD_SET_MODEL, CMD_IDENTIFY, CMD_LOGOUT,
+    CMD_SET_MAC, CMD_GET_SYSINFO, CMD_SET_PASSWORD, CMD_SET_UNIT_SERIAL, CMD_SET_EXPANDER_DHPM,
+};
+inline bool IsEnclosureCommand(uint8_t code) {
+    for (uint8_t c : kEnclosureCommands)
+        if (c == code) return true;
+    return false;
+}
+
 // Functions of the extended request (code 31), data byte 9.
 enum KivExtFn : uint8_t {
     EXT_UPDATE_FW = 0, EXT_LCD_TITLE = 1, EXT_LED_CTRL = 2, EXT_TEST_LED = 3,

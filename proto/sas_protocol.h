@@ -26,6 +26,9 @@ constexpr uint32_t kSasFlashWriteDataLen = 527;   // function, address (LE32), 1
 constexpr uint32_t kSasFlashWriteBlockAt = 15;    // where the block starts in the write request
 constexpr uint32_t kSasFlashReplyCap = 4160;
 constexpr uint32_t kSasFlashEraseReplyCap = 4;
+// The largest flash an adapter can sensibly report; a larger size is not
+// believed (nothing is sized from it).
+constexpr uint32_t kSasFlashMaxSize = 16u * 1024u * 1024u;
 
 // Device requests: code 0xF3, function byte, target, LUN.
 constexpr uint8_t kSasCmdDevice = 0xF3;

@@ -184,6 +184,8 @@ public:
     uint32_t KivFlashRead(uint8_t* buf, uint32_t address);
     uint32_t KivFlashWrite(const uint8_t* buf, uint32_t address);
     uint32_t KivFlashErase();
+    // The read, telling how many bytes reached `buf` (*got).
+    uint32_t FlashReadBytes(uint8_t* buf, uint32_t address, uint32_t* got);
 
     // The two's complement of the 8-bit sum of `len` bytes.
     static uint8_t ComputeCheckSum(const uint8_t* p, uint32_t len);

@@ -38,6 +38,12 @@ uint32_t CKivlibSAS::KivGetFlashSize(uint32_t* size) {
 }
 
 uint32_t CKivlibSAS::KivFlashRead(uint8_t* buf, uint32_t address) {
+    uint32_t got = 0;
+    return FlashReadBytes(buf, address, &got);
+}
+
+uint32_t CKivlibSAS::FlashReadBytes(uint8_t* buf, uint32_t address, uint32_t* got) {
+    *got = 0;
     if (!buf) return KIV_ERR_PARAM;
     uint8_t data[kSasFlashReadDataLen] = {};
     data[0] = kSasFlashFnRead;
@@ -46,7 +52,10 @@ uint32_t CKivlibSAS::KivFlashRead(uint8_t* buf, uint32_t address) {
     int32_t len = 0;
     uint32_t copied = 0;
     uint32_t rc = Exchange(kSasCmdFlash, data, sizeof data, reply, sizeof reply, len, &copied);
-    if (rc == KIV_OK && copied) std::memcpy(buf, reply, copied < kSasFlashBlockSize ? copied : kSasFlashBlockSize);
+    if (rc == KIV_OK && copied) {
+        *got = copied < kSasFlashBlockSize ? copied : kSasFlashBlockSize;
+        std::memcpy(buf, reply, *got);
+    }
     return rc;
 }
 
@@ -74,6 +83,8 @@ uint32_t CKivlibSAS::KivUpdateFlashData(const char* data, int length, int offset
     uint32_t rc = KivGetFlashSize(&size);
     if (rc != KIV_OK) return rc;
     const uint32_t len = static_cast<uint32_t>(length);
+    // A size no adapter has is not believed: no buffer is sized from it.
+    if (size > kSasFlashMaxSize) return kResultFailure;
     // The bytes must fit in the flash where they go, before anything is
     // read or erased.
     if (size < len || offset < 0 || static_cast<uint32_t>(offset) > size - len) return KIV_ERR_PARAM;
@@ -84,8 +95,12 @@ uint32_t CKivlibSAS::KivUpdateFlashData(const char* data, int length, int offset
     for (uint32_t at = 0; at < size; at += kSasFlashBlockSize) {
         const uint32_t piece = size - at < kSasFlashBlockSize ? size - at : kSasFlashBlockSize;
         uint8_t block[kSasFlashBlockSize] = {};
-        rc = KivFlashRead(block, at);
+        uint32_t got = 0;
+        rc = FlashReadBytes(block, at, &got);
         if (rc != KIV_OK) return rc;   // nothing erased yet: the flash is untouched
+        // A read that brought less than its piece (a bare status) would
+        // write zeros back over the rest of the block: fail before the erase.
+        if (got < piece) return KIV_ERR_READ_MEDIA;
         std::memcpy(image.get() + at, block, piece);
     }
 
@@ -113,6 +128,7 @@ uint32_t WriteIdentityText(CKivlibSAS& lib, const char* text, uint32_t back) {
     uint32_t size = 0;
     uint32_t rc = lib.KivGetFlashSize(&size);
     if (rc != KIV_OK) return rc;
+    if (size > kSasFlashMaxSize) return kResultFailure;   // not believed (see KivUpdateFlashData)
     const size_t len = std::strlen(text);
     if (len > 0x7FFFFFFFu) return KIV_ERR_PARAM;
     const int64_t offset = static_cast<int64_t>(size) - static_cast<int64_t>(back);

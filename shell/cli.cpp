@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,6 +18,7 @@
 #include "console/output.h"
 #include "saslib/decode_adapter.h"
 #include "transport/ethernet.h"
+#include "util/wipe.h"
 
 namespace zv {
 
@@ -69,13 +72,58 @@ bool ReadPort(int count, char** words, uint16_t* port) {
     return true;
 }
 
-// A stdio stream that is closed on every way out.
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f) fclose(f);
+// A report being written: a new file of our own (created exclusively, mode
+// 0600) next to the report's name, renamed over that name only when the
+// whole report has been written and flushed. On every other way out the new
+// file is closed and removed, so the name keeps what it had (the previous
+// report, or nothing).
+class ReportFile {
+public:
+    explicit ReportFile(std::string name) : m_name(std::move(name)) {}
+    ~ReportFile() {
+        if (m_file) fclose(m_file);
+        if (!m_temp.empty()) unlink(m_temp.c_str());
     }
+    ReportFile(const ReportFile&) = delete;
+    ReportFile& operator=(const ReportFile&) = delete;
+
+    bool Create() {
+        const size_t slash = m_name.rfind('/');
+        const std::string dir = slash == std::string::npos ? std::string() : m_name.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? m_name : m_name.substr(slash + 1);
+        std::string pattern = dir + "." + base + ".XXXXXX";
+        std::vector<char> path(pattern.begin(), pattern.end());
+        path.push_back('\0');
+        int fd = mkostemp(path.data(), O_CLOEXEC);
+        if (fd < 0) return false;
+        m_temp = path.data();
+        m_file = fdopen(fd, "w");
+        if (!m_file) {
+            close(fd);
+            return false;
+        }
+        return true;
+    }
+    FILE* stream() const { return m_file; }
+    // Flushes and closes the new file and puts it in place; false when any
+    // write failed (the new file is then removed by the destructor).
+    bool Commit() {
+        bool ok = fflush(m_file) == 0 && !ferror(m_file);
+        ok = fsync(fileno(m_file)) == 0 && ok;
+        ok = fclose(m_file) == 0 && ok;
+        m_file = nullptr;
+        if (!ok || rename(m_temp.c_str(), m_name.c_str()) != 0) return false;
+        m_temp.clear();
+        return true;
+    }
+
+private:
+    std::string m_name;
+    std::string m_temp;
+    FILE* m_file = nullptr;
 };
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+bool IsPasswordWord(const char* w) { return w && std::strncmp(w, "password=", 9) == 0; }
 
 }  // namespace
 
@@ -89,7 +137,7 @@ bool ParseIPv4(const char* text, uint32_t* networkOrder) {
 
 // ---------------------------------------------------------------- words
 
-void WordList::Add(std::string w) {
+void WordList::Add(const std::string& w) {
     std::unique_ptr<char[]> p(new char[w.size() + 1]);
     std::memcpy(p.get(), w.c_str(), w.size() + 1);
     m_ptrs.push_back(p.get());
@@ -97,6 +145,7 @@ void WordList::Add(std::string w) {
 }
 
 void WordList::Clear() {
+    for (char* p : m_ptrs) WipeText(p);
     m_ptrs.clear();
     m_store.clear();
 }
@@ -121,7 +170,14 @@ bool CCLI::SeparateToIndividualArgument(WordList& out, const char* line) {
     out.Clear();
     if (!line) return true;
     size_t pos = 0;
+    // One scratch word large enough for any word of the line (so it is never
+    // moved), wiped when done.
     std::string w;
+    w.reserve(std::strlen(line) + 1);
+    struct Wipe {
+        std::string& s;
+        ~Wipe() { s.assign(s.capacity(), '\0'); }
+    } wipe{w};
     while (out.count() < kMaxWords && GetWordString(line, &pos, &w)) {
         if (w.size() > kMaxWordLength) {
             out.Clear();
@@ -130,6 +186,20 @@ bool CCLI::SeparateToIndividualArgument(WordList& out, const char* line) {
         out.Add(w);
     }
     return true;
+}
+
+std::vector<std::string> ShownWords(char** words, int count) {
+    std::vector<std::string> shown;
+    for (int i = 0; words && i < count; ++i) {
+        if (!words[i]) continue;
+        shown.push_back(IsPasswordWord(words[i]) ? std::string("password=********") : std::string(words[i]));
+    }
+    return shown;
+}
+
+void WipePasswordWords(char** words, int count) {
+    for (int i = 0; words && i < count; ++i)
+        if (IsPasswordWord(words[i])) WipeText(words[i] + 9);
 }
 
 int CCLI::GetCatCode(const char* word) {
@@ -218,7 +288,7 @@ int CCLI::cmdParser(const char* line) {
     }
     if (w.count() == 0) return 1;
     char** words = w.words();
-    DocSetCommand(std::vector<std::string>(words, words + w.count()));
+    DocSetCommand(ShownWords(words, w.count()));
     switch (GetCatCode(words[0])) {
         case 2: return ExeSETCmd(w.count() - 1, words + 1);
         case 9: return ExeExitCmd(w.count() - 1, words + 1);
@@ -277,6 +347,7 @@ int CCLI::RunAsInteractiveMode(int, char**) {
             int c;
             while ((c = fgetc(stdin)) != EOF && c != '\n') {
             }
+            WipeBytes(buf, kLineBufferSize);
             DocBegin();
             ErrMsg("Invalid Parameter.");
             DocEnd(1);
@@ -285,6 +356,8 @@ int CCLI::RunAsInteractiveMode(int, char**) {
         }
         if (buf[0] != 0) {
             int r = RunLine(buf);
+            // The line may have carried a password.
+            WipeBytes(buf, kLineBufferSize);
             if (r == -1) return -1;
         }
         if (!json) Output("\n");
@@ -382,12 +455,13 @@ int CCLI::RunAsNonInteractiveMode(int argc, char** argv) {
                 badForm = true;
             continue;
         }
-        if (!IsShellSwitch(argv[i])) command.push_back(argv[i]);
+        if (!IsShellSwitch(argv[i])) command.push_back(ShownWords(&argv[i], 1).front());
     }
     DocBegin();
     DocSetCommand(command);
     if (badForm) ErrMsg("Invalid Parameter.");
     int r = RunOneShot(argc, argv);
+    WipePasswordWords(argv + 1, argc - 1);   // also when the run ended early
     DocEnd(r);
     return r;
 }
@@ -458,7 +532,11 @@ int CCLI::RunOneShot(int argc, char** argv) {
         buf[used++] = ' ';
     }
     buf[used] = 0;
+    // The line holds the words now; a password goes from the argument
+    // memory at once, and from the line once the command has run.
+    WipePasswordWords(args, count);
     int r = cmdParser(buf);
+    WipeBytes(buf, kLineBufferSize);
     if (r == -2) ErrMsg("Invalid Command.");
     return r;
 }
@@ -591,6 +669,11 @@ int CCLI::ExeSETCmd(int count, char** words) {
     }
 
     char text[513];
+    struct Scrub {
+        char* p;
+        size_t n;
+        ~Scrub() { WipeBytes(p, n); }
+    } scrub{text, sizeof text};
     if (count == 1) {
         int num = 0;
         if (GetArgIntValue(1, words, "curctrl", &num) || GetArgIntValue(1, words, "ctrl", &num)) {
@@ -704,17 +787,17 @@ const ShellVocabulary& GetShellVocabulary() {
 
 uint32_t CCLI::SaveRaidCfgIntoFile(CKivlibCLI* controller, const char* fileName) {
     if (!controller || !fileName) return 6;
-    // Never follow a symbolic link planted at the report's name.
-    int fd = open(fileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return 7;
-    FilePtr file(fdopen(fd, "w"));
-    if (!file) {
-        close(fd);
-        return 7;
-    }
+    // Something other than a plain file at the report's name (a link, a
+    // FIFO, a folder) was not put there by us: leave it alone.
+    struct stat st;
+    if (lstat(fileName, &st) == 0 && !S_ISREG(st.st_mode)) return 7;
+    // Nothing planted at the name is ever opened: the report goes into a new
+    // file that takes the name once it is complete.
+    ReportFile report(fileName);
+    if (!report.Create()) return 7;
     sSYSTEM_INFO info;
     uint32_t rc = controller->KivGetSysInfo(&info);
-    if (rc != 0) return rc;
+    if (rc != 0) return rc;   // the name keeps what it had
     Msg("Please Wait...");
     static const char* const kReport[][2] = {
         {nullptr, "sys info"},
@@ -724,18 +807,28 @@ uint32_t CCLI::SaveRaidCfgIntoFile(CKivlibCLI* controller, const char* fileName)
         {"Physical Hardware Information\n", "hw info"},
         {"Event Information\n", "event info"},
     };
-    TextFormScope text;
-    FILE* previous = g_Fm;
-    SetOutput(file.get());
-    for (const auto& step : kReport) {
-        if (step[0]) Output("\r\n\r\n%s", step[0]);
-        cmdParser(step[1]);
+    {
+        TextFormScope text;
+        FILE* previous = g_Fm;
+        SetOutput(report.stream());
+        for (const auto& step : kReport) {
+            if (step[0]) Output("\r\n\r\n%s", step[0]);
+            cmdParser(step[1]);
+        }
+        SetOutput(previous);
     }
-    SetOutput(previous);
-    return 0;
+    // A write that failed (a full disk, a file-size limit) fails the report.
+    return report.Commit() ? 0u : static_cast<uint32_t>(KIV_ERR_WRITE_MEDIA);
+}
+
+void ProcessStartUp() {
+    const rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 int ZvMain(int argc, char** argv) {
+    ProcessStartUp();
     g_cli.GenerateCtrlMap();
     if (g_cli.GetCtrlCount() > 0) g_cli.SetCurrentSlot(0);
     if (argc <= 1) {

@@ -37,12 +37,17 @@ constexpr size_t kMaxWordLength = 511;
 constexpr size_t kMaxCtrlValueLength = 1023;
 constexpr uint16_t kDefaultPort = 7890;
 
-// Words of one command line; owns their storage.
+// Words of one command line; owns their storage, which is wiped when the
+// words go (a word may carry a password).
 class WordList {
 public:
+    WordList() = default;
+    ~WordList() { Clear(); }
+    WordList(const WordList&) = delete;
+    WordList& operator=(const WordList&) = delete;
     int count() const { return static_cast<int>(m_ptrs.size()); }
     char** words() { return m_ptrs.empty() ? nullptr : m_ptrs.data(); }
-    void Add(std::string w);
+    void Add(const std::string& w);
     void Clear();
 
 private:
@@ -96,6 +101,8 @@ public:
 
     // Removes every controller (tests start each case from an empty shell).
     void Reset();
+    // The command-line buffer; it holds a line only while the line runs.
+    const char* LineBuffer() const { return m_line.get(); }
 
 private:
     // The rows of main's controller list; the result of a read that failed
@@ -137,6 +144,21 @@ const ShellVocabulary& GetShellVocabulary();
 
 // Whole-program entry, shared by main() and the tests.
 int ZvMain(int argc, char** argv);
+
+// What the program sets up for its whole run before anything else: no core
+// dump (it could hold a password), and a file-size limit reached while a
+// report is written fails that write (and the report) instead of killing
+// the program.
+void ProcessStartUp();
+
+// The words as they may be shown or kept: the value of a "password=" word is
+// replaced by asterisks.
+std::vector<std::string> ShownWords(char** words, int count);
+
+// Overwrites the value of every "password=" word in place (the program's
+// argument memory, so that the password is no longer readable in its
+// command line).
+void WipePasswordWords(char** words, int count);
 
 // Reads an IPv4 address in numbers-and-dots notation as the platform's
 // inet_addr does; 0 and 255.255.255.255 count as invalid.

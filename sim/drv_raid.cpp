@@ -21,7 +21,7 @@ SgOutcome SimRaidDriver::Command(const uint8_t* cdb, size_t cdbLen, int directio
     }
     // Only whole messages in the two buffer commands reach the driver.
     if (!cdb || cdbLen < kPassCdbLength || !data || dataLen < sizeof(_RAZEVA_MSG) ||
-        (cdb[0] != kScsiWriteBuffer && cdb[0] != kScsiReadBuffer) || cdb[1] != 0x01 || cdb[2] != 0xF0) {
+        (cdb[0] != kScsiWriteBuffer && cdb[0] != kScsiReadBuffer) || cdb[1] != kPassCdbMode || cdb[2] != kPassCdbBufferId) {
         out.scsiStatus = 0x02;   // check condition
         return out;
     }

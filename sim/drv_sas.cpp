@@ -149,7 +149,7 @@ SgOutcome SimSasDriver::Command(const uint8_t* cdb, size_t cdbLen, int direction
     else ++writes;
     bool wellFormed = msg.headerLength == kPassHeaderLength &&
                       std::memcmp(msg.signature, "DUVARA\0\0", 8) == 0 && msg.controlCode == kPassCodeRead &&
-                      (!exchange || (cdb[1] == 0x01 && cdb[2] == 0xF0 && direction == kSgDxferToFromDev)) &&
+                      (!exchange || (cdb[1] == kPassCdbMode && cdb[2] == kPassCdbBufferId && direction == kSgDxferToFromDev)) &&
                       (exchange || direction == kSgDxferToDev);
     if (gone) {
         rc = kDrvRcGone;

@@ -86,14 +86,7 @@ void SimController::Tick(uint8_t code) {
         AdvanceTasks(state_, 1);
 }
 
-bool SimController::IsEnclosureCommand(uint8_t code) {
-    switch (code) {
-    case 16: case 17: case 18: case 19: case 21: case 23: case 35: case 50: case 239: case 244:
-        return true;
-    default:
-        return false;
-    }
-}
+bool SimController::IsEnclosureCommand(uint8_t code) { return zv::IsEnclosureCommand(code); }
 
 std::vector<uint8_t> SimController::HandleFrame(const uint8_t* frame, size_t len) {
     if (Silent()) return {};   // restarting

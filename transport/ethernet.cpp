@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 
+#include "proto/frame.h"
 #include "proto/protocol.h"
 
 namespace zv {
@@ -16,8 +17,6 @@ std::string EthernetInterface::AddressText() const {
 }
 
 namespace {
-// Identify request: length 1, code 0x13, checksum 0x14.
-constexpr uint8_t kProbeFrame[7] = {0x5E, 0x01, 0x61, 0x01, 0x00, 0x13, 0x14};
 constexpr size_t kProbeReplyBuffer = 1024;
 
 bool SoftRecvError(int err) {
@@ -64,9 +63,11 @@ bool EthernetInterface::init(const char* address, uint16_t port) {
         return false;
     }
 
+    // The probe is an identify request without data.
+    uint8_t probeFrame[7];
     _IF_CMD_BLOCK probe{};
-    probe.writeBuffer = const_cast<uint8_t*>(kProbeFrame);
-    probe.writeLength = sizeof(kProbeFrame);
+    probe.writeBuffer = probeFrame;
+    probe.writeLength = BuildRequestFrame(CMD_IDENTIFY, nullptr, 0, probeFrame, sizeof probeFrame);
     if (send(&probe) <= 0) return false;
 
     // Wait up to the time-out for the controller's answer; the first datagram

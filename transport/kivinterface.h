@@ -123,6 +123,13 @@ protected:
 
     Platform& platform() { return *m_platform; }
 
+public:
+    // The platform this transport waits and reads the clock through; the
+    // library's own waits go through it too.
+    Platform& GetPlatform() { return *m_platform; }
+
+protected:
+
     int32_t m_timeOut;   // seconds
 
 private:

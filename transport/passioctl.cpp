@@ -113,8 +113,8 @@ void BuildPassCdb(uint32_t controlCode, uint8_t cdb[kPassCdbLength]) {
     std::memset(cdb, 0, kPassCdbLength);
     bool read = controlCode == kPassCodeRead || controlCode == kPassCodeFirmSpec;
     cdb[0] = read ? kScsiReadBuffer : kScsiWriteBuffer;
-    cdb[1] = 0x01;
-    cdb[2] = 0xF0;
+    cdb[1] = kPassCdbMode;
+    cdb[2] = kPassCdbBufferId;
     cdb[5] = static_cast<uint8_t>(controlCode >> 24);
     cdb[6] = static_cast<uint8_t>(controlCode >> 16);
     cdb[7] = static_cast<uint8_t>(controlCode >> 8);

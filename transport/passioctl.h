@@ -49,6 +49,10 @@ static_assert(offsetof(_RAZEVA_MSG, signature) == 4 && offsetof(_RAZEVA_MSG, tim
 constexpr uint8_t kScsiWriteBuffer = 0x3B;
 constexpr uint8_t kScsiReadBuffer = 0x3C;
 constexpr uint32_t kPassCdbLength = 10;
+// Bytes 1 and 2 of the drivers' buffer commands: the vendor-specific buffer
+// mode and the buffer the drivers answer on.
+constexpr uint8_t kPassCdbMode = 0x01;
+constexpr uint8_t kPassCdbBufferId = 0xF0;
 constexpr uint32_t kPassSenseLength = 32;
 constexpr uint32_t kPassSgTimeoutMs = 60000;
 

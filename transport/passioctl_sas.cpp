@@ -65,8 +65,8 @@ LinuxPassIoctlSASInterface::IoResult LinuxPassIoctlSASInterface::Message(bool re
     uint8_t cdb[kPassCdbLength] = {};
     cdb[0] = read ? kScsiReadBuffer : kScsiWriteBuffer;
     if (read) {
-        cdb[1] = 0x01;
-        cdb[2] = 0xF0;
+        cdb[1] = kPassCdbMode;
+        cdb[2] = kPassCdbBufferId;
     }
     int hostStatus = 0;
     if (!SubmitBufferCommand(m_scsi, m_fd, cdb, read ? kSgDxferToFromDev : kSgDxferToDev, &m_msg, sizeof m_msg, kPassSgTimeoutMs, &hostStatus))

@@ -71,9 +71,14 @@ public:
     std::map<uint8_t, std::deque<Bytes>> queued;   // reply frames, used once
     std::map<uint8_t, Bytes> fixed;                // reply frames, used always
     std::function<Bytes(const Request&)> answer;   // consulted first when set
+    // Consulted before anything else when set: a non-zero result is the
+    // transport's answer to the request (no bytes delivered).
+    std::function<int32_t(const Request&)> transportResult;
     Step fallback{IF_ERR_RECV_TIMEOUT, {}};
     Oversize oversize = Oversize::kTruncate;
     int32_t mtu = 1400;
+
+    explicit FakeTransport(Platform* platform = nullptr) : KivInterface(platform) {}
 
     void Push(const Bytes& b) { steps.push_back(Step{0, b}); }
     void PushCode(int32_t c) { steps.push_back(Step{c, {}}); }
@@ -118,6 +123,10 @@ public:
 
 private:
     Step Resolve(const Request& r) {
+        if (transportResult) {
+            int32_t code = transportResult(r);
+            if (code != 0) return Step{code, {}};
+        }
         if (answer) {
             Bytes rep = answer(r);
             if (!rep.empty()) return Step{0, rep};
@@ -235,8 +244,8 @@ class Lib : public TestLib {
 public:
     FakeTransport* t = nullptr;
 
-    explicit Lib(uint8_t interfaceType = 2, uint32_t eventCapacity = 256) {
-        t = new FakeTransport;
+    explicit Lib(uint8_t interfaceType = 2, uint32_t eventCapacity = 256, Platform* platform = nullptr) {
+        t = new FakeTransport(platform);
         t->fallback = FakeTransport::Step{0, Letter('A')};
         t->oversize = FakeTransport::Oversize::kReadError;
         sSYSTEM_INFO s{};

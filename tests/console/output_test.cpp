@@ -127,7 +127,10 @@ TEST(Dump, DebugDumpMasksPasswords) {
     std::string dumps = out.Text();
     EXPECT_EQ(dumps.find("secret"), std::string::npos);
     EXPECT_EQ(dumps.find("73 65 63"), std::string::npos);   // "sec"
-    EXPECT_NE(dumps.find("14 06 2A 2A 2A"), std::string::npos);
+    // The length byte and the checksum (from which the sum of the characters
+    // follows) are masked as well: everything after the code.
+    EXPECT_NE(dumps.find("0000 | 5E 01 61 11 00 14 2A 2A 2A 2A 2A 2A 2A 2A 2A 2A "), std::string::npos) << dumps;
+    EXPECT_NE(dumps.find("0010 | 2A 2A 2A 2A 2A 2A 2A "), std::string::npos) << dumps;
     // Nothing of the request was changed in place.
     EXPECT_EQ(std::memcmp(&req[7], "secret", 6), 0);
 }

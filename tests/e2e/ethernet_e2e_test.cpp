@@ -1,6 +1,17 @@
 // The shipped binary against simulated controllers on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +28,136 @@ std::vector<std::string> At(const SimHost& h, std::vector<std::string> cmd) {
     cmd.insert(cmd.begin(), {"curctrl=127.0.0.1", h.portArg()});
     return cmd;
 }
+
+// The names in a folder.
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+// A file-size limit for this process and the programs it starts, while alive.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit l = saved_;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_;
+};
+
+// Starts the tool of this build with `args`, standard output and error to
+// /dev/null; returns its process id.
+pid_t StartTool(const std::vector<std::string>& args) {
+    std::vector<std::string> all;
+    const std::string emu = ZV_EMULATOR;
+    if (!emu.empty()) all.push_back(emu);
+    all.push_back(ZV_TOOL_PATH);
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : all) argv.push_back(&s[0]);
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The soft core-file limit of a running process ("" when unknown).
+std::string CoreLimit(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Max core file size", 0) != 0) continue;
+        std::istringstream words(line.substr(std::strlen("Max core file size")));
+        std::string soft;
+        words >> soft;
+        return soft;
+    }
+    return "";
+}
 }  // namespace
+
+TEST(EthernetBinary, ReportThatCannotBeWrittenWholeFailsAndLeavesNothing) {
+    // A 1 KiB file-size limit: the report of the SATA scenario is longer.
+    SimHost h("sata");
+    ASSERT_TRUE(h.ok()) << h.error();
+    zvtest::TempDir dir;
+    zvtest::ProcResult r;
+    {
+        FileSizeLimit limit(1024);
+        r = RunTool(At(h, {"set", "savecfg", "path=" + dir.path()}));
+    }
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.out, "Message: Please Wait...\nGuiErrMsg<0x04>: Failed To Write To Media.\n");
+    EXPECT_TRUE(Names(dir.path()).empty());
+    // The previous report stays as it was.
+    zvtest::WriteFile(dir.file("Controller01.txt"), "the previous report");
+    {
+        FileSizeLimit limit(1024);
+        r = RunTool(At(h, {"set", "savecfg", "path=" + dir.path()}));
+    }
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(zvtest::ReadFile(dir.file("Controller01.txt")), "the previous report");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Controller01.txt"});
+    // Without the limit the whole report is written.
+    r = RunTool(At(h, {"set", "savecfg", "path=" + dir.path()}));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_GT(zvtest::ReadFile(dir.file("Controller01.txt")).size(), 1024u);
+}
+
+TEST(EthernetBinary, NoCoreDumpForTheWholeRun) {
+    // The system information is answered after three seconds; meanwhile the
+    // program's own limits are looked at.
+    SimHost h("sata");
+    ASSERT_TRUE(h.ok()) << h.error();
+    ASSERT_TRUE(h.Fault("delay=3000,code=35"));
+    // Core dumps allowed where the program starts, so that its own setting
+    // is what shows.
+    rlimit saved;
+    getrlimit(RLIMIT_CORE, &saved);
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 4096) GTEST_SKIP() << "core dumps are off for good";
+    rlimit allow = saved;
+    allow.rlim_cur = saved.rlim_max == RLIM_INFINITY ? 1 << 20 : saved.rlim_max;
+    ASSERT_EQ(0, setrlimit(RLIMIT_CORE, &allow));
+    pid_t pid = StartTool(At(h, {"sys", "info"}));
+    setrlimit(RLIMIT_CORE, &saved);
+    ASSERT_GT(pid, 0);
+    std::string seen;
+    int status = 0;
+    for (int i = 0; i < 2000; ++i) {
+        std::string now = CoreLimit(pid);
+        if (!now.empty()) seen = now;
+        if (seen == "0") break;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            break;
+        }
+        usleep(5000);
+    }
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_EQ(seen, "0");
+}
 
 TEST(EthernetBinary, SysInfoOfTheSataScenario) {
     SimHost h("sata");

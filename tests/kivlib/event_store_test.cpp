@@ -64,6 +64,32 @@ TEST(EventStore, FullReadStoresPagesInReverseOrder) {
     }
 }
 
+// The platform seam with a clock that moves only when something waits.
+struct CountingClock : Platform {
+    std::vector<uint32_t> sleeps;
+    uint64_t now = 0;
+    void SleepMs(uint32_t ms) override {
+        sleeps.push_back(ms);
+        now += ms;
+    }
+    uint64_t NowMs() override { return now; }
+};
+
+TEST(EventStore, RetriesWaitThroughThePlatform) {
+    // New events arrive during every read: the position moves between the
+    // two polls of each of the 30 attempts.
+    CountingClock clock;
+    Lib lib(2, 256, &clock);
+    EventPeer peer;
+    peer.Attach(*lib.t);
+    peer.positions.clear();
+    for (int i = 1; i <= 70; ++i) peer.positions.push_back(static_cast<uint8_t>(i));
+    int32_t count = -1;
+    EXPECT_EQ(lib.KivGetReqEventPage(1, &count), 0u);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(clock.sleeps, std::vector<uint32_t>(30, 1u));
+}
+
 TEST(EventStore, EventObjectBounds) {
     Lib lib(2, 256);
     EventPeer peer;

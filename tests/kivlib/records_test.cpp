@@ -335,6 +335,44 @@ TEST_F(Records, DeviceMapByEnclosure) {
     EXPECT_EQ(map->count.get(), 2u);
 }
 
+TEST_F(Records, DeviceMapEndsWhenTheLinkFails) {
+    fw->sys.interfaceType = 3;
+    fw->sys.enclosureCount = 2;
+    Sync();
+    Bytes e(64, 0);
+    e[28] = 1;
+    e[30] = 4;
+    fw->enclosures[0] = e;
+    fw->enclosures[1] = e;
+    fw->failingDrives = {{0, 0}};   // the firmware's answer about one slot: skipped
+    auto map = std::make_unique<_DRV_MAP>();
+    // Slot (0, 2) gets no answer at all: the walk ends there with the
+    // transport's result, even though slot (0, 3) would answer.
+    const struct {
+        int32_t transport;
+        uint32_t rc;
+    } cases[] = {{IF_ERR_RECV_TIMEOUT, 20}, {IF_ERR_SEND_TIMEOUT, 19}, {IF_ERR_CTRL_FAILED, 21}};
+    for (const auto& c : cases) {
+        fw->requests.clear();
+        fw->transportResult = [&c](const test::FakeTransport::Request& r) -> int32_t {
+            return r.code == CMD_GET_PHYDRV && r.data.size() >= 2 && r.data[1] == 0 && r.data[0] == 2 ? c.transport
+                                                                                                       : 0;
+        };
+        EXPECT_EQ(lib.KivHelpBuildDeviceMap(map.get()), c.rc) << c.transport;
+        EXPECT_EQ(map->count.get(), 1u) << "slot 1 listed, slot 0 skipped";
+        EXPECT_EQ(map->entry[0].slot, 1);
+        EXPECT_EQ(fw->Count(CMD_GET_PHYDRV), 3u) << "no request after the failure";
+    }
+    // A dead link costs one time-out, not one per slot.
+    fw->requests.clear();
+    fw->transportResult = [](const test::FakeTransport::Request& r) -> int32_t {
+        return r.code == CMD_GET_PHYDRV ? IF_ERR_RECV_TIMEOUT : 0;
+    };
+    EXPECT_EQ(lib.KivHelpBuildDeviceMap(map.get()), 20u);
+    EXPECT_EQ(fw->Count(CMD_GET_PHYDRV), 1u);
+    EXPECT_EQ(map->count.get(), 0u);
+}
+
 TEST_F(Records, DeviceMapStopsAtCapacity) {
     fw->sys.interfaceType = 3;
     fw->sys.enclosureCount = 2;

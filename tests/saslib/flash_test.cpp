@@ -184,6 +184,73 @@ TEST_F(FlashTest, FailedSizeReadWritesNothing) {
     }
 }
 
+// The real transport to the simulated adapter with some flash answers
+// replaced: the read at `shortAt` gets a bare "A", and the size request gets
+// `reportedSize` when that is set.
+class LyingAdapterTransport : public LinuxPassIoctlSASInterface {
+public:
+    int64_t shortAt = -1;
+    uint32_t reportedSize = 0;
+    int32_t syncSend(_IF_CMD_BLOCK* b) override {
+        const uint8_t* f = b->writeBuffer;
+        if (b->writeLength >= 8 && f[5] == kSasCmdFlash) {
+            if (f[6] == kSasFlashFnRead && shortAt >= 0 && b->writeLength >= 12 &&
+                rd32(f + 7) == static_cast<uint32_t>(shortAt))
+                return Answer(b, Bytes{'A'});
+            if (f[6] == kSasFlashFnSize && reportedSize) {
+                Bytes size(4);
+                wr32(size.data(), reportedSize);
+                return Answer(b, size);
+            }
+        }
+        return LinuxPassIoctlSASInterface::syncSend(b);
+    }
+
+private:
+    static int32_t Answer(_IF_CMD_BLOCK* b, const Bytes& payload) {
+        return static_cast<int32_t>(BuildReplyFrame(payload.data(), static_cast<uint32_t>(payload.size()),
+                                                    b->readBuffer, static_cast<uint32_t>(b->readLength)));
+    }
+};
+
+class LyingAdapterTest : public FlashTest {
+protected:
+    LyingAdapterTest() {
+        t_ = new LyingAdapterTransport();
+        EXPECT_TRUE(t_->init(2));
+        EXPECT_EQ(0u, lib_.KivInitSession(t_));
+    }
+    LyingAdapterTransport* t_;
+};
+
+TEST_F(LyingAdapterTest, ShortReadFailsBeforeTheFlashIsErased) {
+    // A bare "A" for the second block: taken as 512 zero bytes, it would be
+    // written back after the erase.
+    adapter().ResetFlash(1024);
+    const Bytes before = adapter().Flash();
+    t_->shortAt = 512;
+    EXPECT_EQ(5u, lib_.KivSetModelString("XYZ"));
+    EXPECT_EQ(before, adapter().Flash());
+    EXPECT_EQ(0, adapter().State().flashErases + adapter().State().flashWrites);
+    // The first block read short fails the same way.
+    t_->shortAt = 0;
+    EXPECT_EQ(5u, lib_.KivUpdateFlashData("XYZ", 3, 900));
+    EXPECT_EQ(before, adapter().Flash());
+    EXPECT_EQ(0, adapter().State().flashErases + adapter().State().flashWrites);
+}
+
+TEST_F(LyingAdapterTest, SizeNoAdapterHasIsNotBelieved) {
+    const Bytes before = adapter().Flash();
+    for (uint32_t size : {kSasFlashMaxSize + 512u, 0x80000000u, 0xFFFFFE00u}) {
+        t_->reportedSize = size;
+        EXPECT_EQ(1u, lib_.KivUpdateFlashData("XYZ", 3, 0)) << size;
+        EXPECT_EQ(1u, lib_.KivSetModelString("XYZ")) << size;
+        EXPECT_EQ(1u, lib_.KivSetVendorString("XYZ")) << size;
+    }
+    EXPECT_EQ(0, adapter().State().flashReads + adapter().State().flashErases + adapter().State().flashWrites);
+    EXPECT_EQ(before, adapter().Flash());
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace zv

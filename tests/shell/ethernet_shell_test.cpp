@@ -116,6 +116,33 @@ TEST(EthernetShell, PasswordFlow) {
     EXPECT_EQ(c->KivGetRaidSetInfo(0, &rs), 8u);
 }
 
+TEST(EthernetShell, DebugDumpShowsNothingOfThePassword) {
+    SimHost h(kSecretScenario, true);
+    ASSERT_TRUE(h.ok()) << h.error();
+    CCLI cli;
+    ASSERT_EQ(Parse(cli, Attach(h)).first, 0);
+    std::string dumps;
+    {
+        zvtest::CaptureStdout out;
+        gDebugOutput = 1;
+        auto r = Parse(cli, "set password=abc");
+        gDebugOutput = 0;
+        EXPECT_EQ(r.first, 74);
+        dumps = out.Text();
+    }
+    // The request: 5E 01 61 11 00 14, then length 03, "abc", zeros and the
+    // checksum 17 + 20 + 3 + 'a' + 'b' + 'c' = 0x4E: none of it shows.
+    const size_t at = dumps.find("0000 | 5E 01 61 11 00 14 ");
+    ASSERT_NE(at, std::string::npos) << dumps;
+    const std::string row0 = dumps.substr(at, dumps.find('\n', at) - at);
+    EXPECT_EQ(row0.substr(0, 55),
+              "0000 | 5E 01 61 11 00 14 2A 2A 2A 2A 2A 2A 2A 2A 2A 2A ") << row0;
+    const size_t at1 = dumps.find("0010 | ", at);
+    ASSERT_NE(at1, std::string::npos) << dumps;
+    EXPECT_EQ(dumps.substr(at1, 28), "0010 | 2A 2A 2A 2A 2A 2A 2A ") << dumps;
+    EXPECT_EQ(dumps.find("61 62 63"), std::string::npos);
+}
+
 TEST(EthernetShell, EnclosureAnswersOnlyItsCommandSet) {
     SimHost h("jbod");
     ASSERT_TRUE(h.ok()) << h.error();

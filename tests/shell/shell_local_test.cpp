@@ -1,12 +1,19 @@
 // The whole program in-process against simulated local devices: shell,
 // router, library, transports, driver stand-ins and simulated firmware.
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "local_env.h"
+#include "capture.h"
+#include "console/document.h"
 #include "shell/cli.h"
 
 namespace zv {
@@ -250,6 +257,123 @@ TEST_F(ShellLocalTest, SavecfgRefusals) {
     // A folder that does not exist.
     line = "set savecfg path=" + dir.path() + "/absent";
     EXPECT_EQ(7, Run(line.c_str(), &out));
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(ShellLocalTest, SavecfgNeverWritesIntoWhatIsPlantedAtTheName) {
+    TempDir dir;
+    std::string out;
+    const std::string one = dir.path() + "/Controller01.txt";
+    const std::string two = dir.path() + "/Controller02.txt";
+    // A FIFO at the first report's name would block an open for ever.
+    ASSERT_EQ(0, mkfifo(one.c_str(), 0666));
+    // A file another user created at the second name, and still holds open.
+    ASSERT_TRUE(WriteText(two, ""));
+    ASSERT_EQ(0, chmod(two.c_str(), 0666));
+    int held = open(two.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    struct stat planted;
+    ASSERT_EQ(0, fstat(held, &planted));
+
+    std::string line = "set savecfg path=" + dir.path();
+    EXPECT_EQ(0, Run(line.c_str(), &out));
+    EXPECT_NE(std::string::npos, out.find("GuiErrMsg<0x07>")) << out;   // the FIFO is left alone
+    struct stat st;
+    ASSERT_EQ(0, lstat(one.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // The report is a new file of its own, readable by its owner only; the
+    // planted file got nothing.
+    ASSERT_EQ(0, lstat(two.c_str(), &st));
+    EXPECT_NE(planted.st_ino, st.st_ino);
+    EXPECT_EQ(0600u, st.st_mode & 0777u);
+    EXPECT_NE(std::string::npos, ReadFile(two).find("KIV-1883"));
+    char buf[16];
+    EXPECT_EQ(0, read(held, buf, sizeof buf));
+    close(held);
+    EXPECT_EQ((std::vector<std::string>{"Controller01.txt", "Controller02.txt"}), Names(dir.path()));
+}
+
+TEST_F(ShellLocalTest, SavecfgFailureKeepsWhatTheNameHad) {
+    TempDir dir;
+    std::string out;
+    const std::string one = dir.path() + "/Controller01.txt";
+    ASSERT_TRUE(WriteText(one, "the previous report"));
+    std::string line = "set savecfg path=" + dir.path();
+    // The first controller fails its first read: its previous report stays.
+    machine_.Raid(2)->gone = true;
+    Run(line.c_str(), &out);
+    EXPECT_NE(std::string::npos, out.find("GuiErrMsg<0x04>")) << out;
+    EXPECT_EQ("the previous report", ReadFile(one));
+    EXPECT_EQ((std::vector<std::string>{"Controller01.txt", "Controller02.txt"}), Names(dir.path()));
+    // Without a previous report no file is left behind at all, empty or not.
+    ASSERT_EQ(0, unlink(one.c_str()));
+    Run(line.c_str(), &out);
+    EXPECT_FALSE(Exists(one));
+    EXPECT_EQ((std::vector<std::string>{"Controller02.txt"}), Names(dir.path()));
+    // Once the controller answers again, its report replaces the old one.
+    machine_.Raid(2)->gone = false;
+    EXPECT_EQ(0, Run(line.c_str(), &out));
+    EXPECT_NE(std::string::npos, ReadFile(one).find("KIV-1880"));
+}
+
+TEST_F(ShellLocalTest, PasswordLeavesNoCopyInTheArgumentsOrTheLine) {
+    // One shot: the controller with the password is number 2.
+    char a0[] = "zodiviz", a1[] = "curctrl=2", a2[] = "set", a3[] = "password=4862";
+    char* argv[] = {a0, a1, a2, a3, nullptr};
+    {
+        CapturedOutput cap;
+        EXPECT_EQ(0, g_cli.RunAsNonInteractiveMode(4, argv));
+        EXPECT_EQ("GuiErrMsg<0x00>: Success.\n", cap.Text());
+    }
+    EXPECT_EQ(0, std::strncmp(a3, "password=", 9));
+    EXPECT_EQ(nullptr, std::strstr(a3, "4862"));
+    EXPECT_EQ(std::string(4, '\0'), std::string(a3 + 9, 4));
+    EXPECT_EQ(nullptr, std::strstr(g_cli.LineBuffer(), "4862"));
+    EXPECT_STREQ("4862", g_cli.RaidSet().at(1)->GetPassword());   // kept where it is used
+
+    // A refused run wipes it as well.
+    char b3[] = "password=4862";
+    char b1[] = "curctrl=9";
+    char* bad[] = {a0, b1, a2, b3, nullptr};
+    {
+        CapturedOutput cap;
+        EXPECT_EQ(1, g_cli.RunAsNonInteractiveMode(4, bad));
+    }
+    EXPECT_EQ(nullptr, std::strstr(b3, "4862"));
+
+    // Typed at the prompt: the line buffer does not keep it.
+    std::string out;
+    EXPECT_EQ(-1, Interactive("set curctrl=2 password=4862\nset password=4862\nexit\n", &out));
+    EXPECT_EQ(std::string::npos, out.find("4862")) << out;
+    EXPECT_EQ(nullptr, std::strstr(g_cli.LineBuffer(), "4862"));
+}
+
+TEST_F(ShellLocalTest, JsonDocumentDoesNotShowThePassword) {
+    char a0[] = "zodiviz", a1[] = "curctrl=2", a2[] = "set", a3[] = "password=4862", a4[] = "output=json";
+    char* argv[] = {a0, a1, a2, a3, a4, nullptr};
+    std::string text;
+    {
+        zvtest::CaptureStdout document;
+        CapturedOutput cap;
+        EXPECT_EQ(0, g_cli.RunAsNonInteractiveMode(5, argv));
+        text = cap.Text() + document.Text();
+    }
+    SetOutputForm(OutputForm::Text);
+    EXPECT_EQ(std::string::npos, text.find("4862")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"password=********\"")) << text;
 }
 
 TEST_F(ShellLocalTest, InteractiveSessionFromStandardInput) {
