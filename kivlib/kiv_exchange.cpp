@@ -57,7 +57,10 @@ uint32_t CKivlibBase::FramedExchange(const FrameRules& rules, const FramedReques
     if ((rq.dataLen && !rq.data) || rq.dataLen > 0xFFFDu) return KIV_ERR_PARAM;
 
     m_exchangeRequest.assign(rq.dataLen + 7u, 0);
-    if (m_exchangeReply.size() != kExchangeBufferSize) m_exchangeReply.assign(kExchangeBufferSize, 0);
+    if (m_exchangeReply.size() != kExchangeBufferSize) {
+        m_exchangeReply.assign(kExchangeBufferSize, 0);
+        m_exchangeReplyDirty = 0;
+    }
     uint8_t* const req = m_exchangeRequest.data();
     uint8_t* const rep = m_exchangeReply.data();
     WipeOnExit wipe{req, m_exchangeRequest.size()};
@@ -69,8 +72,10 @@ uint32_t CKivlibBase::FramedExchange(const FrameRules& rules, const FramedReques
     for (uint32_t attempt = 0;; ++attempt) {
         // A transport hands back a count without copying anything when the
         // bytes cannot start a frame: the reply area must not still hold the
-        // previous exchange's frame then.
-        std::memset(rep, 0, kExchangeBufferSize);
+        // previous exchange's frame then. Only the bytes an earlier exchange
+        // may have written are cleared (the whole area after a failure).
+        std::memset(rep, 0, m_exchangeReplyDirty);
+        m_exchangeReplyDirty = 0;
         block = _IF_CMD_BLOCK{};
         block.timeOut = rq.timeOutMs;
         block.flags = rq.flags;
@@ -81,6 +86,10 @@ uint32_t CKivlibBase::FramedExchange(const FrameRules& rules, const FramedReques
         block.getFrameLength = rules.frameLength;
         block.calCheckSum = rules.checkSum;
         r = ExchangeIO(&block);
+        const uint32_t written = r < 0 ? kExchangeBufferSize
+                                       : static_cast<uint32_t>(r) < kExchangeBufferSize ? static_cast<uint32_t>(r)
+                                                                                        : kExchangeBufferSize;
+        if (written > m_exchangeReplyDirty) m_exchangeReplyDirty = written;
         if (r != IF_ERR_RESEND) break;
         // The frame goes out again, but not forever: 1 send + 8 resends.
         if (attempt >= kKivMaxResends) return KIV_ERR_UNKNOWN_STATUS;

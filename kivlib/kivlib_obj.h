@@ -57,6 +57,7 @@ protected:
 private:
     std::vector<uint8_t> m_exchangeRequest;
     std::vector<uint8_t> m_exchangeReply;   // one reply area, reused
+    uint32_t m_exchangeReplyDirty = 0;      // its leading bytes that may hold an earlier reply
 };
 
 }  // namespace zv

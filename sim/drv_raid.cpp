@@ -104,9 +104,9 @@ uint32_t SimRaidDriver::Dispatch(uint32_t code, uint8_t* msgData, uint32_t lengt
         case kPassCodeFirmSpec: {
             ++firmSpecs;
             // The driver's firmware interface revision: 1.
-            const uint8_t spec[4] = {1, 0, 0, 0};
-            std::memcpy(msgData, spec, sizeof spec);
-            *outLength = sizeof spec;
+            const uint8_t revision[4] = {1, 0, 0, 0};
+            std::memcpy(msgData, revision, sizeof revision);
+            *outLength = sizeof revision;
             return kDrvRcOk;
         }
         default:
