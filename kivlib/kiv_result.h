@@ -7,10 +7,12 @@ namespace zv {
 // Result codes used by the core operations.
 enum : uint32_t {
     KIV_OK = 0,
+    KIV_ERR_FAILURE = 1,
     KIV_ERR_INVALID_DATA = 2,       // damaged reply frame
     KIV_ERR_WRITE_MEDIA = 4,
     KIV_ERR_READ_MEDIA = 5,
     KIV_ERR_PARAM = 6,
+    KIV_ERR_OPEN_FILE = 7,          // a file missing, unreadable, or changed while read
     KIV_ERR_PASSWORD_REQUIRED = 8,
     KIV_ERR_ALLOC = 11,
     KIV_ERR_BUFFER_TOO_SMALL = 12,

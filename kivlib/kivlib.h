@@ -7,6 +7,7 @@
 
 #include "kivlib/config_records.h"
 #include "kivlib/enclosure.h"
+#include "kivlib/firmware.h"
 #include "proto/frame.h"
 #include "kivlib/hwmon_records.h"
 #include "proto/protocol.h"
@@ -250,6 +251,29 @@ public:
     void SetHostPlatform(Platform* platform) { m_hostPlatform = platform; }
     // ==== end of setup data and settings ===================================
 
+    // ==== firmware download (firmware.cpp; firmware.h) ======================
+    // Sends an image held in memory in 512-byte blocks (the same request
+    // carries any download firmware takes through function 0, such as a key
+    // file): 6 for an absent, empty or over 16 MiB image, with nothing sent;
+    // otherwise the result of the last block sent (a failing block ends it).
+    virtual uint32_t KivUpdateFirmware(const uint8_t* image, uint32_t length);
+    // Reads the file whole, then sends it: 6 for an absent, empty or longer
+    // than 511 characters path, 72 on firmware not above V1.42, 7 and 6 as
+    // ReadFirmwareImage gives them.
+    virtual uint32_t KivUpdateFirmware(const char* path);
+    // Writes back every field a configuration file restores (table flag
+    // 0x04) that `layout` has, in field order, each from its offset in
+    // `data`; the first write that fails ends it (fields written before it
+    // stay written). 6, with nothing written, when a field lies beyond size.
+    uint32_t KivRestoreSetupFields(const uint8_t* data, size_t size, int layout);
+    // Told of every block a download gets taken (null: nobody).
+    void SetDownloadProgress(DownloadProgress* progress) { m_progress = progress; }
+    // The file system image files are read through (tests hand a stand-in;
+    // null: the process's own).
+    void SetFileSystem(FileSystem* files) { m_files = files; }
+    FileSystem* Files() const { return m_files; }
+    // ==== end of firmware download ==========================================
+
     // Identification, passwords, identity strings.
     virtual uint32_t KivSetSerial(const char* serial);
     virtual uint32_t KivSetVendor(const char* vendor);
@@ -299,6 +323,8 @@ protected:
     int32_t m_transferUnit = 0;
     int32_t m_tableNumber = -1;
     Platform* m_hostPlatform = nullptr;
+    DownloadProgress* m_progress = nullptr;
+    FileSystem* m_files = nullptr;
 };
 
 }  // namespace zv

@@ -82,6 +82,19 @@ enum KivPassFn : uint8_t {
 constexpr uint32_t kPassthroughRequestBytes = 639;   // ATA and SCSI forms, after the code
 constexpr uint32_t kExeSmartRequestBytes = 7;
 constexpr uint32_t kPassthroughReplyCap = 4096;
+// Firmware download (code 31, function 0): one block of at most 512 image
+// bytes per request. Data bytes after the code: the extended prefix, byte
+// 10 zero, the block number (low 8 bits at 11, bits 8..14 at 12, bit 0x80
+// of byte 12 set on the last block), the block's bytes from 13, and one
+// byte more (what the request area holds there).
+constexpr uint32_t kFwBlockBytes = 512;
+constexpr uint32_t kFwBlockNumberAt = 11;
+constexpr uint32_t kFwBlockDataAt = 13;
+constexpr uint8_t kFwLastBlockFlag = 0x80;
+constexpr uint32_t kFwMaxBlocks = 0x8000;                        // 15-bit block numbers
+constexpr uint32_t kFwMaxImageBytes = kFwMaxBlocks * kFwBlockBytes;   // 16 MiB
+// Data bytes of a block request carrying n image bytes.
+constexpr uint32_t FwBlockRequestLen(uint32_t n) { return n + kFwBlockDataAt + 1; }
 
 // Identification texts recognised in the identify record (bytes 0..19).
 constexpr char kIdRaidSubsystem[] = "Movra RAID Subsystem";

@@ -1,0 +1,208 @@
+// The configuration file of the setup data: sealing a saved file (identify
+// block, fields a file does not keep), the sizes each layout takes, the
+// model comparison, the fibre-channel restore image with its layout-2 to
+// layout-3 conversion, and the field-by-field restore.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "kivlib/config_file.h"
+#include "setup_rig.h"
+
+using namespace zv;
+using namespace zv::test;
+
+namespace {
+
+using Block = uint8_t[kConfigIdentifyBlock];
+
+void Identify(Block& b, const char* text, const char* model) {
+    std::memset(b, 0, sizeof b);
+    std::memcpy(b, text, std::strlen(text));
+    std::memcpy(b + 20, model, std::strlen(model));
+}
+
+const uint32_t kNotKept[] = {20, 21, 22, 28, 31, 76};
+
+}  // namespace
+
+TEST(ConfigFile, SealedFilesKeepEverySavedFieldAndTheIdentifyBlock) {
+    for (int layout = 0; layout < 4; ++layout) {
+        SCOPED_TRACE("layout " + std::to_string(layout));
+        const uint32_t size = ConfigFileSize(layout);
+        ASSERT_EQ(layout == 3 ? 98368u : 40960u, size);
+        std::vector<uint8_t> file(size, 0xA5);
+        Block id;
+        Identify(id, "Movra RAID Subsystem", "KIV-1882");
+        SealConfigFile(file.data(), size, layout, id);
+        EXPECT_EQ(0, std::memcmp(file.data() + size - 64, id, 64));
+        EXPECT_EQ(0, file[size - 20]) << "the last 20 bytes are zero";
+        for (uint32_t f : kNotKept) {
+            CFieldInfo place;
+            ASSERT_TRUE(gettablefieldinfo(layout, f, &place));
+            for (int64_t i = 0; i < place.length; ++i)
+                ASSERT_EQ(0, file[static_cast<size_t>(place.offset + i)]) << "field " << f;
+        }
+        // Everything else is as it was read: the password is at 73..87, the
+        // byte before and after it stays.
+        EXPECT_EQ(0xA5, file[71]);
+        EXPECT_EQ(0xA5, file[104]);
+        EXPECT_EQ(0xA5, file[size - 65]);
+    }
+}
+
+TEST(ConfigFile, SizesEachLayoutTakes) {
+    const struct {
+        uint64_t size;
+        int layout;
+        bool fibre;
+        bool fits;
+    } cases[] = {
+        {40960, 0, false, true},  {40959, 0, false, false}, {40961, 0, false, false},
+        {98368, 0, false, false}, {40960, 1, true, true},   {40960, 2, true, true},
+        {98368, 2, true, false},  {98368, 3, true, true},   {40960, 3, true, true},
+        {40960, 3, false, false}, {98367, 3, true, false},  {0, 0, false, false},
+        {40960, -1, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.fits, ConfigFileFits(c.size, c.layout, c.fibre)) << c.size << " " << c.layout << " " << c.fibre;
+}
+
+TEST(ConfigFile, TheModelMustBeTheSameLetterCaseAside) {
+    Block ctrl, file;
+    Identify(ctrl, "Movra RAID Subsystem", "KIV-1882");
+    const struct {
+        const char* text;
+        const char* model;
+        bool same;
+    } cases[] = {
+        {"Movra RAID Subsystem", "KIV-1882", true},
+        {"MOVRA raid SUBSYSTEM", "kiv-1882", true},
+        {"Movra RAID Subsystem", "KIV-1883", false},
+        {"Movra JBOD Subsystem", "KIV-1882", false},
+        {"Movra RAID Subsystem", "KIV-188", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) {
+        Identify(file, c.text, c.model);
+        EXPECT_EQ(c.same, SameControllerModel(ctrl, file)) << c.text << "/" << c.model;
+    }
+    // An empty identification never matches, not even an empty one.
+    Block empty = {0};
+    EXPECT_FALSE(SameControllerModel(empty, empty));
+    // A short identification text still has its model compared.
+    Identify(ctrl, "Movra RAID", "KIV-1882");
+    Identify(file, "Movra RAID", "KIV-1680");
+    EXPECT_FALSE(SameControllerModel(ctrl, file));
+    Identify(file, "movra raid", "KIV-1882");
+    EXPECT_TRUE(SameControllerModel(ctrl, file));
+}
+
+TEST(ConfigFile, ALayoutTwoFileIsWidenedForLayoutThree) {
+    std::vector<uint8_t> file(kConfigFileSmall);
+    for (size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 13 + 1);
+    std::vector<uint8_t> image(kFibreRestoreImage, 0);
+    ASSERT_TRUE(BuildFibreRestoreImage(file.data(), file.size(), 3, image.data()));
+    EXPECT_EQ(0, std::memcmp(image.data(), file.data(), 1284)) << "bytes 0..1283 in place";
+    // Host filter entry 1: file bytes 1444..1603 to image bytes 5380..5539,
+    // the rest of its 640 bytes zero.
+    EXPECT_EQ(0, std::memcmp(image.data() + 5380, file.data() + 1444, 160));
+    EXPECT_EQ(0, image[5540]);
+    EXPECT_EQ(0, image[6019]);
+    EXPECT_EQ(0, std::memcmp(image.data() + 4740 + 640 * 127, file.data() + 1284 + 160 * 127, 160));
+    // The host name list beyond layout 2's 640 bytes stays zero.
+    EXPECT_EQ(0, image[1284]);
+    EXPECT_EQ(0, image[4739]);
+    // Fields 73 on move by 64896 bytes.
+    EXPECT_EQ(0, std::memcmp(image.data() + 86660, file.data() + 21764, 11004));
+    EXPECT_EQ(0, image[97664]);
+
+    // Any other file is copied as it is (its identify block left out).
+    for (int layout : {1, 2}) {
+        std::fill(image.begin(), image.end(), 0);
+        ASSERT_TRUE(BuildFibreRestoreImage(file.data(), file.size(), layout, image.data()));
+        EXPECT_EQ(0, std::memcmp(image.data(), file.data(), kConfigFileSmall - 64));
+        EXPECT_EQ(0, image[kConfigFileSmall - 64]);
+    }
+    std::vector<uint8_t> large(kConfigFileLarge, 0x5C);
+    ASSERT_TRUE(BuildFibreRestoreImage(large.data(), large.size(), 3, image.data()));
+    EXPECT_EQ(0x5C, image[kFibreRestoreImage - 1]);
+    EXPECT_FALSE(BuildFibreRestoreImage(large.data(), 63, 3, image.data()));
+    EXPECT_FALSE(BuildFibreRestoreImage(large.data(), kConfigFileLarge + 64, 3, image.data()));
+}
+
+TEST(ConfigFileRestore, EveryRestoredFieldIsWrittenInFieldOrder) {
+    for (int layout = 0; layout < 4; ++layout) {
+        SCOPED_TRACE("layout " + std::to_string(layout));
+        Rig rig(layout);
+        const uint32_t size = kSetupDataBytes[layout];
+        std::vector<uint8_t> data(size);
+        for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 29 + 11);
+        rig.Clear();
+        ASSERT_EQ(0u, rig.lib.KivRestoreSetupFields(data.data(), data.size(), layout));
+
+        // The writes, in order: each restored field of the layout from its
+        // offset, in chunks of at most 512 bytes, with the data from there.
+        std::vector<std::pair<uint32_t, uint32_t>> expected, sent;
+        for (uint32_t f = 0; f < 118; ++f) {
+            CFieldInfo place;
+            gettablefieldinfo(layout, f, &place);
+            if (!(gettablelist(f)->flags & SF_RESTORED) || !place.Exists()) continue;
+            for (int64_t done = 0; done < place.length; done += 512)
+                expected.emplace_back(static_cast<uint32_t>(place.offset + done),
+                                      static_cast<uint32_t>(std::min<int64_t>(512, place.length - done)));
+        }
+        for (const Bytes& d : rig.fw->Ext(EXT_WRITE_SETUP_B)) {
+            sent.emplace_back(rd32(d.data() + 11), rd16(d.data() + 15));
+            ASSERT_EQ(0, std::memcmp(d.data() + 17, data.data() + sent.back().first, sent.back().second));
+        }
+        EXPECT_EQ(expected, sent);
+        // The fields a file does not keep were never written: still zero.
+        for (uint32_t f : kNotKept) {
+            CFieldInfo place;
+            gettablefieldinfo(layout, f, &place);
+            for (int64_t i = 0; i < place.length; ++i)
+                ASSERT_EQ(0, rig.fw->setup[static_cast<size_t>(place.offset + i)]) << "field " << f;
+        }
+        // Every restored field holds the data.
+        for (uint32_t f = 0; f < 118; ++f) {
+            CFieldInfo place;
+            gettablefieldinfo(layout, f, &place);
+            if (!(gettablelist(f)->flags & SF_RESTORED) || !place.Exists()) continue;
+            ASSERT_EQ(0, std::memcmp(rig.fw->setup.data() + place.offset, data.data() + place.offset,
+                                     static_cast<size_t>(place.length)))
+                << "field " << f;
+        }
+    }
+}
+
+TEST(ConfigFileRestore, TheFirstFailingWriteEndsIt) {
+    Rig rig(0);
+    std::vector<uint8_t> data(kSetupDataBytes[0], 0x77);
+    // Field 16 (offset 16) fails; fields 0..15 stay written, nothing after.
+    rig.fw->pageFault = nullptr;
+    auto setup = rig.fw->answer;
+    rig.fw->answer = [setup](const FakeTransport::Request& r) {
+        // Both forms of the write fail there.
+        if (r.code == CMD_EXTENDED && r.data.size() > 14 &&
+            ((r.data[9] == EXT_WRITE_SETUP_B && rd32(r.data.data() + 11) == 16) ||
+             (r.data[9] == EXT_WRITE_SETUP_A && rd16(r.data.data() + 11) == 16)))
+            return Letter('O');
+        return setup(r);
+    };
+    rig.Clear();
+    EXPECT_EQ(79u, rig.lib.KivRestoreSetupFields(data.data(), data.size(), 0));
+    EXPECT_EQ(0x77, rig.fw->setup[15]);
+    EXPECT_EQ(0, rig.fw->setup[16]);
+    EXPECT_EQ(0, rig.fw->setup[24]);
+    EXPECT_EQ(0, rig.fw->setup[822]);
+
+    // Data too short for the layout's fields: nothing is written.
+    Rig other(0);
+    other.Clear();
+    EXPECT_EQ(6u, other.lib.KivRestoreSetupFields(data.data(), 822, 0));
+    EXPECT_TRUE(other.fw->Ext(EXT_WRITE_SETUP_B).empty());
+}
