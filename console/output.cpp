@@ -7,6 +7,7 @@
 
 #include "console/document.h"
 #include "proto/protocol.h"
+#include "kivlib/firmware.h"
 #include "kivlib/setup.h"
 #include "transport/kivinterface.h"
 
@@ -244,11 +245,14 @@ void dbgcallback(_IF_CMD_BLOCK* block) {
     const uint8_t* wr = reinterpret_cast<const uint8_t*>(block->writeBuffer);
     uint32_t wlen = static_cast<uint32_t>(block->writeLength);
     // Passwords never reach the dump: the password requests, and the
-    // password fields of setup writes and setup page replies.
-    FrameRange masked[3] = {};
+    // password fields of setup writes and setup page replies. Nor do
+    // images: of a download block only its header (and the start of block
+    // 0) is shown, so a key file sent this way shows none of its keys.
+    FrameRange masked[4] = {};
     size_t n = 0;
     uint32_t from = 0, to = 0;
     if (wr && MaskedDumpRange(wr, wlen, &from, &to)) masked[n++] = FrameRange{from, to};
+    if (wr && DownloadBlockMaskedRange(wr, wlen, &masked[n])) ++n;
     FrameRange setup[2] = {};
     const size_t ns = wr ? SetupSecretsInRequest(wr, wlen, setup) : 0;
     for (size_t i = 0; i < ns; ++i) masked[n++] = setup[i];
