@@ -62,6 +62,7 @@ SimController::SimController(SimState state) : state_(std::move(state)) {
     InstallMonitorHandlers(*this);
     InstallDriveHandlers(*this);
     InstallSetupHandlers(*this);
+    InstallDownloadHandlers(*this);
     nowMs_ = [] {
         using namespace std::chrono;
         return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
@@ -71,6 +72,7 @@ SimController::SimController(SimState state) : state_(std::move(state)) {
 void SimController::Restart() {
     loggedIn_ = false;
     ++restarts_;
+    InstallStagedFirmware(*this);
     silent_ = state_.resetSilenceMs > 0;
     silentUntilMs_ = nowMs_() + state_.resetSilenceMs;
 }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sim/state.h"
@@ -82,8 +83,15 @@ public:
     }
 
     // Restarts the controller (code 54): logged out, and silent, answering
-    // nothing and doing nothing, for state.resetSilenceMs on its clock.
+    // nothing and doing nothing, for state.resetSilenceMs on its clock. A
+    // staged firmware image is installed; a download in progress is lost.
     void Restart();
+    // Where the firmware reports what it does to its firmware store (the
+    // simulator prints it; empty: nowhere).
+    void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
+    void Log(const std::string& line) const {
+        if (log_) log_(line);
+    }
     bool Silent();
     // The controller's millisecond clock (a steady clock unless a test
     // hands one).
@@ -129,6 +137,7 @@ private:
     uint64_t silentUntilMs_ = 0;
     bool silent_ = false;
     uint32_t restarts_ = 0;
+    std::function<void(const std::string&)> log_;
 };
 
 }  // namespace sim

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "kivlib/setup_records.h"
+#include "proto/protocol.h"
 
 namespace zv {
 namespace sim {
@@ -436,6 +437,14 @@ private:
         }
         if (k == "rtc_12h") return Flag(msg, &st().rtc12Hour);
         if (k == "reset_ms") return NumInto(msg, &st().resetSilenceMs, 600000);
+        // The firmware store: a download block that fails.
+        if (k == "firmware_fail_block") return NumInto(msg, &st().firmwareStore.failBlock, kFwMaxBlocks - 1);
+        if (k == "firmware_fail_status") {
+            const char l = val_.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(val_[0]))) : 0;
+            if (l < 'B' || l > 'T') return Fail(msg, "firmware_fail_status must be a letter B to T");
+            st().firmwareStore.failStatus = l;
+            return true;
+        }
         if (k == "fibre_seed") {
             std::vector<uint8_t> b;
             if (!ParseHexBytes(val_, &b) || b.size() != 6) return Fail(msg, "fibre_seed needs six hex bytes");

@@ -35,6 +35,12 @@ void InstallMonitorHandlers(SimController& c);
 // (54) (SimController's constructor does).
 void InstallSetupHandlers(SimController& c);
 
+// Installs the firmware download (code 31 function 0) and its store
+// (SimController's constructor does); InstallStagedFirmware is the restart's
+// part of it.
+void InstallDownloadHandlers(SimController& c);
+void InstallStagedFirmware(SimController& c);
+
 // Advances the background tasks of st (clock in st.runtime) by `ticks`;
 // completed tasks leave events.
 void AdvanceTasks(SimState& st, uint32_t ticks);

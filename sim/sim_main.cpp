@@ -95,6 +95,12 @@ int Run(int argc, char** argv) {
     std::vector<std::unique_ptr<SimUdpServer>> servers;
     for (size_t i = 0; i < scenarios.size(); ++i) {
         auto srv = std::make_unique<SimUdpServer>(scenarios[i].state);
+        // What the firmware does with its firmware store shows here.
+        const std::string name = scenarios[i].state.scenarioName;
+        srv->Controller()->SetLog([name](const std::string& line) {
+            std::printf("zodiviz-sim: %s: %s\n", name.c_str(), line.c_str());
+            std::fflush(stdout);
+        });
         for (const FaultRule& r : scenarios[i].faults) srv->Faults().Add(r);
         for (const FaultRule& r : faults) srv->Faults().Add(r);
         std::string err;

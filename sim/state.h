@@ -111,6 +111,32 @@ struct SimSensor {
     int32_t valueB = 0;
 };
 
+// The firmware store: what the firmware download (code 31, function 0)
+// delivers. Blocks are taken in order from block 0, the last one marked
+// 0x80; the complete image waits (staged) until the next restart, which
+// installs it. Sizes and CRC-32 values are the tests' and the simulator's
+// view of the images.
+struct SimFirmwareImage {
+    std::vector<uint8_t> bytes;
+    uint32_t crc32 = 0;
+    bool present = false;
+};
+
+struct SimFirmwareStore {
+    std::vector<uint8_t> receiving;   // the blocks of the download in progress
+    bool active = false;              // a download is in progress
+    uint32_t nextBlock = 0;           // the block number it takes next
+    SimFirmwareImage staged;          // complete, takes effect at the next restart
+    SimFirmwareImage installed;       // installed by the last restart
+    uint32_t blocksArrived = 0;       // block requests of every download, refused ones too
+    uint32_t downloads = 0;           // downloads completed
+    uint32_t installs = 0;            // images installed by a restart
+    // A scenario's fault: block failBlock (-1: none) is answered with the
+    // status letter failStatus, and ends the download.
+    int32_t failBlock = -1;
+    char failStatus = 'R';
+};
+
 struct SimState {
     std::string scenarioName;
     std::string identification = "Movra RAID Subsystem";   // identify record bytes 0..19
@@ -153,6 +179,7 @@ struct SimState {
     // Firmware that marks every drive present and not failed with 0x08
     // (members then carry 0x08|0x80 as always).
     bool driveReadyBit = false;
+    SimFirmwareStore firmwareStore;
 
     SimState();
     bool IsSas() const { return sys.interfaceType == 3; }
