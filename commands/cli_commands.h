@@ -44,6 +44,11 @@ public:
     int Exe_Sys_ModelName_Cmd(int count, char** words);
     int Exe_Sys_Serial_Cmd(int count, char** words);
     int Display_Sys_CMD_Help(int count, char** words);
+    // sys updatefw, savebin, restorebin (cli_sys_files.cpp)
+    int Exe_Sys_Updatefw_Cmd(int count, char** words);
+    int Exe_Sys_SaveRomCfg_CFG_Cmd(int count, char** words);
+    int Exe_Sys_RestoreRomCfg_CFG_Cmd(int count, char** words);
+    int Exe_Sys_DoFirbreModelRestoreRomCfg_CFG_Cmd(int count, char** words);
     // adsys (cli_adsys.cpp; sys advaninfo is adsys info)
     int Exe_Sys_SATAHDDSpeed_Cmd(int count, char** words);
     int Exe_Sys_AdvanInfo_CFG_Cmd(int count, char** words);
@@ -159,6 +164,9 @@ public:
     int Exe_SAS_Hw_Info_Cmd(int count, char** words);
 
 private:
+    // The body of both restores (fibre: the fibre-channel platforms' form).
+    int RestoreConfigFile(int count, char** words, bool fibre);
+
     char m_password[16];
 };
 

@@ -3,6 +3,7 @@
 
 #include "commands/cli_commands.h"
 #include "commands/drive_test_args.h"
+#include "commands/files_args.h"
 #include "commands/raid_args.h"
 #include "commands/settings_args.h"
 
@@ -89,7 +90,7 @@ const SubCommand<C> kSys[] = {
     {"mode", &C::Exe_Sys_ChangMode_Cmd, kHostModeArgs},
     {"changept", &C::Exe_Sys_ChangRebuildPriorityMode_Cmd, kPriorityArgs},
     {"maxspeed", &C::Exe_Sys_MaxSpeed_Cmd, kPriorityArgs},
-    {"updatefw", NB},        // Exe_Sys_Updatefw_Cmd
+    {"updatefw", &C::Exe_Sys_Updatefw_Cmd, kFilePathArgs},
     {"unitserial", &C::Exe_Sys_UnitSerial_Cmd, kNameArgs},
     {"diskcache", &C::Exe_Sys_DiskCache_Cmd, kSettingByteArgs},
     {"hddreadahead", &C::Exe_Sys_HDDReadAhead_Cmd, kSettingByteArgs},
@@ -107,8 +108,8 @@ const SubCommand<C> kSys[] = {
     {"getpwrbt", &C::Exe_Sys_GetPwrButton_Cmd},
     {"ses2support", &C::Exe_Sys_SES2_Support_Cmd, kSettingByteArgs},
     {"maxcmdlen", &C::Exe_Sys_MaxCmdLen_Cmd, kSettingByteArgs},
-    {"savebin", NB},         // Exe_Sys_SaveRomCfg_CFG_Cmd
-    {"restorebin", NB},      // Exe_Sys_RestoreRomCfg_CFG_Cmd
+    {"savebin", &C::Exe_Sys_SaveRomCfg_CFG_Cmd, kFilePathArgs},
+    {"restorebin", &C::Exe_Sys_RestoreRomCfg_CFG_Cmd, kRestorePathArgs},
     {"restartctrl", &C::Exe_Sys_RestartCtrl_Cmd},
     {"logout", &C::Exe_Sys_Logout_Cmd},
     {"showcfg", &C::Exe_Sys_ShowCFG_Cmd},
