@@ -14,6 +14,7 @@
 #include "kivlib/records.h"
 #include "kivlib/smart_records.h"
 #include "kivlib/kivlib_obj.h"
+#include "kivlib/net_records.h"
 #include "kivlib/setup.h"
 #include "transport/kivinterface.h"
 
@@ -274,6 +275,51 @@ public:
     FileSystem* Files() const { return m_files; }
     // ==== end of firmware download ==========================================
 
+    // ==== management port, mail, SNMP, NTP (netcfg.cpp; netcfg.h) ==========
+    // "Port" below: the controller must have its management port (the
+    // system information's hasEthernet), else 72 without I/O. Addresses are
+    // dotted IPv4 texts (ParseIpv4Text); an absent or unparsable one gives 6.
+    // Record reads: each field copied only when it was read (the rest keeps
+    // the pre-fill); the result is that of the last field read.
+    // Port; the caller zero-fills. currentIp and macAddress from the cache.
+    virtual uint32_t KivGetOnBoardNetInfo(_NET_INFO* info);
+    virtual uint32_t KivGetMailInfo(_MAIL_CONFIG* config);       // zero-filled first
+    // Pre-filled with spaces (level 0). On layouts without the path (field
+    // 53, layout 0 only) the result is that of the level read.
+    virtual uint32_t KivGetSnmpInfo(_SNMP_CONFIG* config);
+    virtual uint32_t KivGetNtpInfo(_NTP_CONFIG* config);         // addresses pre-filled with spaces
+    // Commands of their own (0x39, 0x17, 0x37).
+    virtual uint32_t KivSetDhcpIp(uint8_t dhcp, const char* address);
+    virtual uint32_t KivSetMacAddr(const uint8_t* mac);          // six bytes
+    virtual uint32_t KivSetTermPort(uint8_t a, uint8_t b, uint8_t c);   // a, c 0..1; b 0..7
+    virtual uint32_t KivSetEthernetMask(const char* address);    // port; field 17
+    virtual uint32_t KivSetGatewayIp(const char* address);       // port; field 29
+    virtual uint32_t KivSetMailSmtpIp(const char* address);      // port; field 42
+    // Port. The account name (at most 49 characters) and password (at most
+    // 19) that are given are written, name first; anything longer refuses
+    // both with 6 before any write, and a failed name write ends it.
+    virtual uint32_t KivSetMailSmtpLoginAccount(const char* name, const char* password);
+    // index 0 the sender, 1..4 the recipients: all 70 bytes of the entry.
+    virtual uint32_t KivSetMailAddr(uint32_t index, const _MAIL_ADDR* entry);
+    // level 0..4, recipient 1..4 (recipient 1 in field 39, the others in
+    // their byte of field 99); port.
+    virtual uint32_t KivSetMailEvtLevel(uint32_t level, uint32_t recipient);
+    // Stores 1 for any non-zero value; fields 40 and 100; port.
+    virtual uint32_t KivSetMailNoEvtFor24Hours(uint32_t value, uint32_t recipient);
+    virtual uint32_t KivSetSnmpTrapIp(uint32_t index, const char* address);   // port; index 0..2
+    virtual uint32_t KivSetSnmpTrapPort(uint32_t index, uint16_t port);       // index 0..2
+    // Texts cut to their field (community 16, the others 32 bytes) and
+    // zero-filled; contact, name and location need the port.
+    virtual uint32_t KivSetSnmpCommunity(const char* text);
+    virtual uint32_t KivSetSnmpContact(const char* text);
+    virtual uint32_t KivSetSnmpName(const char* text);
+    virtual uint32_t KivSetSnmpLocation(const char* text);
+    virtual uint32_t KivSetSnmpEvtLevel(uint32_t level);         // 0..4; port
+    virtual uint32_t KivSetNtpIp(uint32_t index, const char* address);   // port; index 0..1
+    virtual uint32_t KivSetTimeZone(uint8_t zone);               // 0..74
+    virtual uint32_t KivSetDayLightSaving(uint8_t value);        // 0 enabled, 1 disabled
+    // ==== end of management port, mail, SNMP, NTP ==========================
+
     // Identification, passwords, identity strings.
     virtual uint32_t KivSetSerial(const char* serial);
     virtual uint32_t KivSetVendor(const char* vendor);
@@ -308,6 +354,14 @@ protected:
     uint32_t WritePortSetting(uint32_t field, uint16_t port);
     template <size_t N>
     uint32_t ReadRecordBytes(const SetupRecordByte (&fields)[N], uint8_t* bytes, int missing);
+    // Management port and alert settings (netcfg.cpp): a field read into a
+    // scratch buffer of `scratch` bytes, copied into dst (width bytes) only
+    // when bytes arrived; an address, a text cut to width, one recipient's
+    // byte of the mail fields.
+    uint32_t ReadSettingInto(uint32_t field, void* dst, size_t width, uint32_t scratch);
+    uint32_t WriteAddressSetting(uint32_t field, const char* text);
+    uint32_t WriteTextSetting(uint32_t field, const char* text, size_t width, bool needsPort);
+    uint32_t WriteRecipientByte(uint32_t firstField, uint32_t restField, uint32_t recipient, uint8_t value);
     // Sends a command with d data bytes (reply capacity 2048).
     uint32_t SendCommand(uint8_t code, const uint8_t* data, uint32_t dataLen);
     void FreeEventBuffers();

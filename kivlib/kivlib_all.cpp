@@ -3,6 +3,9 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#include "kivlib/fibre_records.h"
 
 namespace zv {
 
@@ -145,21 +148,10 @@ CFieldInfo PortBytes(uint8_t port) {
     return CFieldInfo(static_cast<int64_t>(port) * kFibrePortBytes, kFibrePortBytes, FI_ADD_OFFSET | FI_SET_LENGTH);
 }
 
-// A 64-bit name, most significant byte first, as two 32-bit little-endian
-// words whose first holds the name's first four bytes as its high bytes.
-void NameToStored(const uint8_t (&name)[8], uint8_t* out) {
-    for (int i = 0; i < 4; ++i) {
-        out[i] = name[3 - i];
-        out[4 + i] = name[7 - i];
-    }
+// Record `position` of `size` bytes inside a field.
+CFieldInfo Record(uint32_t position, uint32_t size) {
+    return CFieldInfo(static_cast<int64_t>(position) * size, size, FI_ADD_OFFSET | FI_SET_LENGTH);
 }
-void StoredToName(const uint8_t* stored, uint8_t (&name)[8]) {
-    for (int i = 0; i < 4; ++i) {
-        name[3 - i] = stored[i];
-        name[7 - i] = stored[4 + i];
-    }
-}
-bool FirstWordZero(const uint8_t* p) { return rd32(p) == 0; }
 
 }  // namespace
 
@@ -223,66 +215,64 @@ uint32_t CKivlibALL::KivSetFibreConfigLoopStatus(uint8_t port, uint8_t status) {
 
 // ---- fibre-channel host names ---------------------------------------------------------
 
-uint32_t CKivlibALL::KivGetFibreHostNameList(_FIBRE_HOST_WWNAME_LIST* list) {
-    if (!list) return KIV_ERR_PARAM;
-    std::memset(list, 0, sizeof *list);
-    uint8_t buf[1024] = {0};
+// Field 24 whole, through a buffer as large as the field in this layout
+// (4096 bytes on layout 3); `stored` receives the number of stored names.
+uint32_t CKivlibALL::ReadHostNames(std::vector<uint8_t>* field, _FIBRE_HOST_WWNAME_LIST* list, uint32_t* stored) {
+    const int layout = m_tableNumber >= 0 ? m_tableNumber : DetermineTableNumber();
+    CFieldInfo f;
+    size_t size = 1024;
+    if (layout >= 0 && gettablefieldinfo(layout, FLD_FIBRE_HOST_NAMES, &f) && f.Exists() &&
+        static_cast<size_t>(f.length) > size)
+        size = static_cast<size_t>(f.length);
+    field->assign(size, 0);
     uint32_t len = 0;
-    const uint32_t rc = KivReadSetupData(FLD_FIBRE_HOST_NAMES, buf, sizeof buf, len);
-    const uint32_t records = len / kFibreHostNameBytes;
-    uint8_t n = 0;
-    for (; n < records && n < kFibreMaxHostNames; ++n) {
-        const uint8_t* r = buf + n * kFibreHostNameBytes;
-        if (FirstWordZero(r)) break;
-        _FIBRE_HOST_WWNAME& e = list->entry[n];
-        StoredToName(r, e.worldWideName);
-        e.flags = r[8];
-        std::memcpy(e.nickname, r + 9, sizeof e.nickname);
-    }
-    list->count = n;
+    const uint32_t rc = KivReadSetupData(FLD_FIBRE_HOST_NAMES, field->data(), static_cast<uint32_t>(size), len);
+    field->resize(len);
+    *stored = DecodeHostNames(field->data(), field->size(), list);
     return rc;
 }
 
-namespace {
-void HostNameToStored(const _FIBRE_HOST_WWNAME& e, uint8_t (&out)[kFibreHostNameBytes]) {
-    NameToStored(e.worldWideName, out);
-    out[8] = e.flags;
-    std::memcpy(out + 9, e.nickname, sizeof e.nickname);
+uint32_t CKivlibALL::KivGetFibreHostNameList(_FIBRE_HOST_WWNAME_LIST* list) {
+    if (!list) return KIV_ERR_PARAM;
+    std::vector<uint8_t> field;
+    uint32_t stored = 0;
+    return ReadHostNames(&field, list, &stored);
 }
-CFieldInfo Record(uint32_t position, uint32_t size) {
-    return CFieldInfo(static_cast<int64_t>(position) * size, size, FI_ADD_OFFSET | FI_SET_LENGTH);
-}
-}  // namespace
 
 uint32_t CKivlibALL::KivAddFibreHostName(const _FIBRE_HOST_WWNAME* name) {
     if (!name || rd32(name->worldWideName) == 0) return KIV_ERR_PARAM;
     _FIBRE_HOST_WWNAME_LIST list;
-    const uint32_t rc = KivGetFibreHostNameList(&list);
+    std::vector<uint8_t> field;
+    uint32_t stored = 0;
+    const uint32_t rc = ReadHostNames(&field, &list, &stored);
     if (rc != KIV_OK) return rc;
-    if (list.count >= kFibreMaxHostNames) return KIV_ERR_PARAM;
+    // The list holds 20 names; a full one takes no more.
+    if (stored >= kFibreMaxHostNames) return KIV_ERR_PARAM;
     for (uint8_t i = 0; i < list.count; ++i)
         if (std::memcmp(list.entry[i].worldWideName, name->worldWideName, 8) == 0) return KIV_ERR_PARAM;
-    uint8_t stored[kFibreHostNameBytes];
-    HostNameToStored(*name, stored);
-    const CFieldInfo at = Record(list.count, kFibreHostNameBytes);
-    return KivWriteSetupData(FLD_FIBRE_HOST_NAMES, stored, sizeof stored, &at);
+    uint8_t record[kFibreHostNameBytes];
+    EncodeHostName(*name, record);
+    const CFieldInfo at = Record(stored, kFibreHostNameBytes);
+    return KivWriteSetupData(FLD_FIBRE_HOST_NAMES, record, sizeof record, &at);
 }
 
 uint32_t CKivlibALL::KivDelFibreHostName(uint8_t index) {
     _FIBRE_HOST_WWNAME_LIST list;
-    uint32_t rc = KivGetFibreHostNameList(&list);
+    std::vector<uint8_t> field;
+    uint32_t stored = 0;
+    uint32_t rc = ReadHostNames(&field, &list, &stored);
     if (rc != KIV_OK) return rc;
     if (index >= list.count) return KIV_ERR_PARAM;
-    uint8_t stored[kFibreHostNameBytes];
-    for (uint32_t pos = index; pos + 1 < list.count; ++pos) {
-        HostNameToStored(list.entry[pos + 1], stored);
+    // Every later stored record moves one place down, as stored.
+    for (uint32_t pos = index; pos + 1 < stored; ++pos) {
         const CFieldInfo at = Record(pos, kFibreHostNameBytes);
-        rc = KivWriteSetupData(FLD_FIBRE_HOST_NAMES, stored, sizeof stored, &at);
+        rc = KivWriteSetupData(FLD_FIBRE_HOST_NAMES, field.data() + (pos + 1) * kFibreHostNameBytes,
+                               kFibreHostNameBytes, &at);
         if (rc != KIV_OK) return rc;
     }
-    std::memset(stored, 0, sizeof stored);
-    const CFieldInfo at = Record(list.count - 1u, kFibreHostNameBytes);
-    return KivWriteSetupData(FLD_FIBRE_HOST_NAMES, stored, sizeof stored, &at);
+    const uint8_t empty[kFibreHostNameBytes] = {0};
+    const CFieldInfo at = Record(stored - 1u, kFibreHostNameBytes);
+    return KivWriteSetupData(FLD_FIBRE_HOST_NAMES, empty, sizeof empty, &at);
 }
 
 // ---- fibre-channel host filters -----------------------------------------------------------
@@ -294,23 +284,14 @@ struct CKivlibALL::FilterList {
 };
 
 namespace {
-void FilterFromStored(const uint8_t* r, _FIBRE_VOL_HOST_FILTER& f) {
-    StoredToName(r, f.worldWideName);
-    StoredToName(r + 8, f.mask);
-    f.type = r[16];
-    f.mode = r[17];
-    f.marker = rd16(r + 18);
-}
-void FilterToStored(const _FIBRE_VOL_HOST_FILTER& f, uint16_t marker, uint8_t (&out)[kFibreFilterBytes]) {
-    NameToStored(f.worldWideName, out);
-    NameToStored(f.mask, out + 8);
-    out[16] = f.type;
-    out[17] = f.mode;
-    wr16(out + 18, marker);
-}
 // 8 records of 20 bytes per volume set.
 CFieldInfo FilterRecord(uint32_t volume, uint32_t position) {
     return Record(volume * kFibreFiltersPerVolume + position, kFibreFilterBytes);
+}
+// A volume presented on both channels (2) answers on port 0 and port 1.
+bool PresentedOn(const sGUI_VOLUMESET& v, uint8_t port, uint8_t lunAddress) {
+    const bool channel = v.scsiChannel == port || (v.scsiChannel == 2 && port <= 1);
+    return channel && v.scsiId == lunAddress / 8 && v.scsiLun == lunAddress % 8;
 }
 }  // namespace
 
@@ -322,25 +303,19 @@ uint32_t CKivlibALL::ReadFilters(uint8_t port, uint8_t lunAddress, FilterList* o
     std::memset(&out->list, 0, sizeof out->list);
     const uint32_t count = map->count.get() < _VOL_MAP::kCapacity ? map->count.get() : _VOL_MAP::kCapacity;
     for (uint32_t i = 0; i < count; ++i) {
-        const sGUI_VOLUMESET& v = map->entry[i].vol;
-        if (v.scsiChannel != port || v.scsiId != lunAddress / 8 || v.scsiLun != lunAddress % 8) continue;
+        if (!PresentedOn(map->entry[i].vol, port, lunAddress)) continue;
         out->found = true;
         out->volume = map->entry[i].index.get();
         break;
     }
     if (!out->found) return KIV_OK;
+    // A volume whose records would end past the field gets 6 from the read.
     uint8_t buf[kFibreVolumeFilterBytes] = {0};
     uint32_t len = 0;
     const CFieldInfo at = Record(out->volume, kFibreVolumeFilterBytes);
     rc = KivReadSetupData(FLD_FIBRE_HOST_FILTERS, buf, sizeof buf, len, &at);
     if (rc != KIV_OK) return rc;
-    uint8_t n = 0;
-    for (; n < kFibreFiltersPerVolume && (n + 1u) * kFibreFilterBytes <= len; ++n) {
-        const uint8_t* r = buf + n * kFibreFilterBytes;
-        if (FirstWordZero(r)) break;
-        FilterFromStored(r, out->list.entry[n]);
-    }
-    out->list.count = n;
+    DecodeFilters(buf, len, &out->list);
     out->list.volume = static_cast<uint8_t>(out->volume);
     return KIV_OK;
 }
@@ -360,12 +335,12 @@ uint32_t CKivlibALL::KivAddFibreHostFilter(uint8_t port, uint8_t lunAddress, con
     if (rc != KIV_OK) return rc;
     // No volume set there: nothing to add to (and no other volume's list to
     // write into).
-    if (!f.found || f.list.count >= kFibreFiltersPerVolume) return KIV_ERR_PARAM;
+    if (!f.found) return KIV_ERR_NO_SUCH_DEVICE;
+    if (f.list.count >= kFibreFiltersPerVolume) return KIV_ERR_PARAM;
     // The first record of a volume carries its marker.
-    const uint16_t marker =
-        f.list.count == 0 ? static_cast<uint16_t>(0x8000u | ((port * 16384u) & 0x7000u) | lunAddress) : 0;
+    const uint16_t marker = f.list.count == 0 ? FibreFilterMarker(port, lunAddress) : 0;
     uint8_t stored[kFibreFilterBytes];
-    FilterToStored(*filter, marker, stored);
+    EncodeFilter(*filter, marker, stored);
     const CFieldInfo at = FilterRecord(f.volume, f.list.count);
     return KivWriteSetupData(FLD_FIBRE_HOST_FILTERS, stored, sizeof stored, &at);
 }
@@ -374,12 +349,13 @@ uint32_t CKivlibALL::KivDelFibreHostFilter(uint8_t port, uint8_t lunAddress, uin
     FilterList f;
     uint32_t rc = ReadFilters(port, lunAddress, &f);
     if (rc != KIV_OK) return rc;
-    if (!f.found || f.list.count == 0 || index >= f.list.count) return KIV_ERR_PARAM;
+    if (!f.found) return KIV_ERR_NO_SUCH_DEVICE;
+    if (f.list.count == 0 || index >= f.list.count) return KIV_ERR_PARAM;
     uint8_t stored[kFibreFilterBytes];
     for (uint32_t pos = index; pos + 1 < f.list.count; ++pos) {
         // Record 0 keeps the volume's marker.
         const uint16_t marker = pos == 0 ? f.list.entry[0].marker.get() : f.list.entry[pos + 1].marker.get();
-        FilterToStored(f.list.entry[pos + 1], marker, stored);
+        EncodeFilter(f.list.entry[pos + 1], marker, stored);
         const CFieldInfo at = FilterRecord(f.volume, pos);
         rc = KivWriteSetupData(FLD_FIBRE_HOST_FILTERS, stored, sizeof stored, &at);
         if (rc != KIV_OK) return rc;

@@ -5,6 +5,8 @@
 // clock reads. Almost all of them read or rewrite setup fields
 // (kivlib/setup.h); a field the layout lacks gives 72.
 #pragma once
+#include <vector>
+
 
 #include "kivlib/kivlib_smart.h"
 
@@ -25,6 +27,9 @@ public:
     virtual uint32_t KivSetQas(uint8_t channel, uint8_t value);   // channel 0..3, value 0..1
     virtual uint32_t KivSetAutoSpeedDown(uint8_t value);          // 0..1
     virtual uint32_t KivSet2TBMode(uint8_t value);                // 0..1
+    // SNMP path (field 53, layout 0 only): 0..4, 4 = through the PCI in-band
+    // channel.
+    virtual uint32_t KivSetSnmpPath(uint8_t path);
 
     // Fibre channel, ports 0..3 (others give 6).
     virtual uint32_t KivGetFibreConfig(uint8_t port, _FIBRE_CONFIG* config);
@@ -35,13 +40,15 @@ public:
     virtual uint32_t KivSetFibreConfigTopology(uint8_t port, uint8_t topology);    // 0..3
     virtual uint32_t KivSetFibreConfigLoopId(uint8_t port, uint8_t loopId);        // 0..14
     virtual uint32_t KivSetFibreConfigLoopStatus(uint8_t port, uint8_t status);    // 0..1
-    // Host names (field 24): at most 20, each name once.
+    // Host names (field 24): at most 20, each name once. The list is read
+    // through a buffer as large as the field of the layout.
     virtual uint32_t KivGetFibreHostNameList(_FIBRE_HOST_WWNAME_LIST* list);
     virtual uint32_t KivAddFibreHostName(const _FIBRE_HOST_WWNAME* name);
     virtual uint32_t KivDelFibreHostName(uint8_t index);
     // Host filters of the volume set mapped at (port, LUN address = SCSI ID x
-    // 8 + LUN) (field 25, 8 per volume set). No such volume set: an empty
-    // list from the reader, 6 from the editors.
+    // 8 + LUN) (field 25, 8 per volume set); a volume set presented on both
+    // channels (2) is found on port 0 and port 1. No such volume set: an
+    // empty list from the reader, 18 from the editors (nothing written).
     virtual uint32_t KivGetFibreHostFilterList(uint8_t port, uint8_t lunAddress, _FIBRE_VOL_HOST_FILTER_LIST* list);
     virtual uint32_t KivAddFibreHostFilter(uint8_t port, uint8_t lunAddress, const _FIBRE_VOL_HOST_FILTER* filter);
     virtual uint32_t KivDelFibreHostFilter(uint8_t port, uint8_t lunAddress, uint8_t index);
@@ -73,6 +80,7 @@ private:
     struct FilterList;
     // The volume set mapped at (port, lunAddress) and its filter records.
     uint32_t ReadFilters(uint8_t port, uint8_t lunAddress, FilterList* out);
+    uint32_t ReadHostNames(std::vector<uint8_t>* field, _FIBRE_HOST_WWNAME_LIST* list, uint32_t* stored);
     uint32_t WriteFibrePort(uint8_t port, const _FIBRE_CONFIG& config, bool loopStatus);
     template <typename Change>
     uint32_t UpdateFibrePort(uint8_t port, uint8_t value, uint8_t max, Change change);

@@ -17,6 +17,8 @@ constexpr uint32_t kExchangeBufferSize = 196608;
 constexpr char kExtSignature[9] = "ZVEXTFN1";
 constexpr char kIdentSignature[9] = "ZVIDWRT1";
 constexpr char kSerialSignature[16] = "ZVSERIALGUARD01";
+// The hardware-address write (23) carries kMacSignature.
+constexpr char kMacSignature[9] = "ZVMACWR1";
 
 // Command codes.
 enum KivCmd : uint8_t {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "kivlib/fibre_records.h"
 #include "setup_rig.h"
 
 namespace zv {
@@ -133,16 +134,50 @@ TEST(FibreHostNames, DeleteMovesTheRestDownAndEndsTheList) {
     EXPECT_EQ(r.lib.KivDelFibreHostName(2), 6u);
 }
 
-TEST(FibreHostNames, TwentyAtMostAndLayoutThreeIsTooLargeToList) {
-    Rig r(1);
-    for (uint8_t i = 1; i <= 20; ++i) {
-        const _FIBRE_HOST_WWNAME h = Host(i, "h");
-        ASSERT_EQ(r.lib.KivAddFibreHostName(&h), 0u) << int(i);
+TEST(FibreHostNames, TwentyAtMostOnEveryLayout) {
+    for (int layout : {1, 2, 3}) {
+        Rig r(layout);
+        for (uint8_t i = 1; i <= 20; ++i) {
+            const _FIBRE_HOST_WWNAME h = Host(i, "h");
+            ASSERT_EQ(r.lib.KivAddFibreHostName(&h), 0u) << layout << " " << int(i);
+        }
+        r.Clear();
+        const _FIBRE_HOST_WWNAME h = Host(21, "h");
+        EXPECT_EQ(r.lib.KivAddFibreHostName(&h), 6u) << layout;
+        EXPECT_EQ(r.fw->Ext(EXT_WRITE_SETUP_B).size(), 0u) << layout;
+        _FIBRE_HOST_WWNAME_LIST list;
+        ASSERT_EQ(r.lib.KivGetFibreHostNameList(&list), 0u) << layout;
+        EXPECT_EQ(list.count, 20) << layout;
+        EXPECT_EQ(list.entry[19].worldWideName[7], 20) << layout;
     }
-    const _FIBRE_HOST_WWNAME h = Host(21, "h");
-    EXPECT_EQ(r.lib.KivAddFibreHostName(&h), 6u);
+}
+
+// Layout 3 keeps the list in a field of 4096 bytes: it is read whole, and
+// only the 20 names the list holds are listed.
+TEST(FibreHostNames, LayoutThreeReadsItsWholeField) {
+    Rig r(3);
+    for (uint8_t i = 1; i <= 22; ++i) {
+        uint8_t record[kFibreHostNameBytes];
+        const _FIBRE_HOST_WWNAME h = Host(i, "big");
+        EncodeHostName(h, record);
+        std::memcpy(r.fw->setup.data() + 644 + 32 * (i - 1), record, sizeof record);
+    }
     _FIBRE_HOST_WWNAME_LIST list;
-    EXPECT_EQ(Rig(3).lib.KivGetFibreHostNameList(&list), 6u);
+    ASSERT_EQ(r.lib.KivGetFibreHostNameList(&list), 0u);
+    EXPECT_EQ(list.count, 20);
+    EXPECT_EQ(list.entry[0].worldWideName[7], 1);
+    // Deleting moves every stored name down, the two beyond the list too.
+    r.Clear();
+    ASSERT_EQ(r.lib.KivDelFibreHostName(0), 0u);
+    EXPECT_EQ(r.fw->Ext(EXT_WRITE_SETUP_B).size(), 22u);
+    ASSERT_EQ(r.lib.KivGetFibreHostNameList(&list), 0u);
+    EXPECT_EQ(list.count, 20);
+    EXPECT_EQ(list.entry[19].worldWideName[7], 21);
+    EXPECT_EQ(r.fw->setup[644 + 32 * 20 + 4], 22);   // name 22 (last byte, stored form) one place down
+    EXPECT_EQ(rd32(r.fw->setup.data() + 644 + 32 * 21), 0u);
+    // A list of more than 20 takes no new name.
+    const _FIBRE_HOST_WWNAME h = Host(40, "x");
+    EXPECT_EQ(r.lib.KivAddFibreHostName(&h), 6u);
 }
 
 // ---- host filters ---------------------------------------------------------------------
@@ -191,12 +226,59 @@ TEST(FibreHostFilters, FirstFilterCarriesTheVolumeMarker) {
     EXPECT_EQ(list.volume, 5);
     EXPECT_EQ(list.entry[1].worldWideName[7], 2);
     EXPECT_EQ(list.entry[0].marker.get(), 0xC009);
-    // No volume set at that address: an empty list, and nothing to add to.
+    // No volume set at that address: an empty list, and nothing to add to
+    // or delete from (no such device).
     ASSERT_EQ(r.lib.KivGetFibreHostFilterList(0, 9, &list), 0u);
     EXPECT_EQ(list.count, 0);
     r.Clear();
-    EXPECT_EQ(r.lib.KivAddFibreHostFilter(0, 9, &a), 6u);
+    EXPECT_EQ(r.lib.KivAddFibreHostFilter(0, 9, &a), 18u);
+    EXPECT_EQ(r.lib.KivDelFibreHostFilter(1, 10, 0), 18u);
     EXPECT_EQ(r.fw->Ext(EXT_WRITE_SETUP_B).size(), 0u);
+}
+
+// A volume set presented on both channels (2) is found on port 0 and on
+// port 1, and its filters go to its own list.
+TEST(FibreHostFilters, BothChannelsMatchPortZeroAndOne) {
+    Rig r(2);
+    MapVolumeFive(r);
+    sGUI_VOLUMESET v;
+    std::memcpy(&v, r.fw->volumes[5].data(), sizeof v);
+    v.scsiChannel = 2;
+    r.fw->volumes[5] = test::RecordBytes(v);
+    const _FIBRE_VOL_HOST_FILTER a = Filter(1), b = Filter(2);
+    ASSERT_EQ(r.lib.KivAddFibreHostFilter(0, 9, &a), 0u);
+    ASSERT_EQ(r.lib.KivAddFibreHostFilter(1, 9, &b), 0u);
+    const size_t at = 1284 + 160 * 5;
+    EXPECT_EQ(rd16(r.fw->setup.data() + at + 18), 0x8009);   // added through port 0
+    EXPECT_EQ(r.fw->setup[at + 20 + 4], 0x02);               // the second in the same list
+    for (uint8_t port : {0, 1}) {
+        _FIBRE_VOL_HOST_FILTER_LIST list;
+        ASSERT_EQ(r.lib.KivGetFibreHostFilterList(port, 9, &list), 0u);
+        EXPECT_EQ(list.count, 2) << int(port);
+        EXPECT_EQ(list.volume, 5) << int(port);
+    }
+    // Volume 0's list stays empty.
+    EXPECT_EQ(rd32(r.fw->setup.data() + 1284), 0u);
+}
+
+// A volume index whose records would end past field 25 of the layout (16
+// volume sets on layout 1) is refused; nothing is written.
+TEST(FibreHostFilters, VolumeBeyondTheFieldIsRefused) {
+    Rig r(1);
+    MapVolumeFive(r);
+    r.lib.Sys().maxVolumeSets = 32;   // a firmware that offers more than its layout keeps
+    r.fw->volumes[16] = r.fw->volumes[5];
+    r.fw->volumes.erase(5);
+    r.fw->volBitmap[0] = 0;
+    r.fw->volBitmap[2] = 0x01;
+    r.Clear();
+    const _FIBRE_VOL_HOST_FILTER a = Filter(1);
+    EXPECT_EQ(r.lib.KivAddFibreHostFilter(1, 9, &a), 6u);
+    EXPECT_EQ(r.lib.KivDelFibreHostFilter(1, 9, 0), 6u);
+    _FIBRE_VOL_HOST_FILTER_LIST list;
+    EXPECT_EQ(r.lib.KivGetFibreHostFilterList(1, 9, &list), 6u);
+    EXPECT_EQ(r.fw->Ext(EXT_WRITE_SETUP_B).size(), 0u);
+    EXPECT_EQ(r.fw->Ext(EXT_WRITE_SETUP_A).size(), 0u);
 }
 
 TEST(FibreHostFilters, DeleteKeepsTheMarkerOnRecordZero) {
