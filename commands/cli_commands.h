@@ -163,9 +163,80 @@ public:
     // hw info of SAS controllers: the controller's and every enclosure's sensors.
     int Exe_SAS_Hw_Info_Cmd(int count, char** words);
 
+    // net (cli_net.cpp; help pages of net, mail, snmp, ntp and fcc in
+    // help_net.cpp)
+    int Exe_Net_SetDHCP_Cmd(int count, char** words);
+    int Exe_Net_SetIP_Cmd(int count, char** words);
+    int Exe_Net_SetGateWay_Cmd(int count, char** words);
+    int Exe_Net_SetNetMask_Cmd(int count, char** words);
+    int Exe_Net_SetMAC_Cmd(int count, char** words);
+    int Exe_Net_Info_Cmd(int count, char** words);
+    int Exe_Net_SetHTTPPort_Cmd(int count, char** words);
+    int Exe_Net_SetTelnetPort_Cmd(int count, char** words);
+    int Exe_Net_SetSMTPPort_Cmd(int count, char** words);
+    int Display_Net_CMD_Help(int count, char** words);
+    // mail (cli_mail.cpp). The shared body of mailto1..4 returns its result
+    // without printing it.
+    int Exe_Mail_Set_IpAddr_Cmd(int count, char** words);
+    int Exe_Mail_Set_Account_Cmd(int count, char** words);
+    int Exe_Mail_Set_Sender_Cmd(int count, char** words);
+    int Exe_Mail_Set_MailTo_Cmd(int count, char** words, uint32_t recipient);
+    int Exe_Mail_Set_MailTo1_Cmd(int count, char** words);
+    int Exe_Mail_Set_MailTo2_Cmd(int count, char** words);
+    int Exe_Mail_Set_MailTo3_Cmd(int count, char** words);
+    int Exe_Mail_Set_MailTo4_Cmd(int count, char** words);
+    int Exe_Mail_Set_EvtLevel_Cmd(int count, char** words);
+    int Exe_Mail_Set_NoLevel_Cmd(int count, char** words);
+    int Exe_MAIL_Info_Cmd(int count, char** words);
+    int Display_MAIL_CMD_Help(int count, char** words);
+    // snmp and ntp (cli_snmp_ntp.cpp)
+    int Exe_Snmp_Set_IpAddr1_Cmd(int count, char** words);
+    int Exe_Snmp_Set_IpAddr2_Cmd(int count, char** words);
+    int Exe_Snmp_Set_IpAddr3_Cmd(int count, char** words);
+    int Exe_Snmp_Set_Port1_Cmd(int count, char** words);
+    int Exe_Snmp_Set_Port2_Cmd(int count, char** words);
+    int Exe_Snmp_Set_Port3_Cmd(int count, char** words);
+    int Exe_Snmp_Set_Community_Cmd(int count, char** words);
+    int Exe_Snmp_Set_Name_Cmd(int count, char** words);
+    int Exe_Snmp_Set_Contact_Cmd(int count, char** words);
+    int Exe_Snmp_Set_Location_Cmd(int count, char** words);
+    int Exe_Snmp_Set_EvtLevel_Cmd(int count, char** words);
+    int Exe_Snmp_Set_Path_Cmd(int count, char** words);
+    int Exe_SNMP_Info_Cmd(int count, char** words);
+    int Display_SNMP_CMD_Help(int count, char** words);
+    int Exe_Ntp_Set_IpAddr1_Cmd(int count, char** words);
+    int Exe_Ntp_Set_IpAddr2_Cmd(int count, char** words);
+    int Exe_Ntp_Set_Timezone_Cmd(int count, char** words);
+    int Exe_Ntp_Set_DayLightSaving_Cmd(int count, char** words);
+    int Exe_NTP_Info_Cmd(int count, char** words);
+    int Display_NTP_CMD_Help(int count, char** words);
+    // fcc (cli_fcc.cpp)
+    int Exe_Fibre_Info_HostName(int count, char** words);
+    int Exe_Fibre_Add_HostName(int count, char** words);
+    int Exe_Fibre_Del_HostName(int count, char** words);
+    int Exe_Fibre_Info_Filter(int count, char** words);
+    int Exe_Fibre_Add_Filter(int count, char** words);
+    int Exe_Fibre_Del_Filter(int count, char** words);
+    int Display_Fcc_CMD_Help(int count, char** words);
+
 private:
     // The body of both restores (fibre: the fibre-channel platforms' form).
     int RestoreConfigFile(int count, char** words, bool fibre);
+    // Shared bodies of the net, mail, snmp and ntp handlers: p= read by its
+    // table, then the library call, its result line and result.
+    int SetAddress(int count, char** words, uint32_t (CKivlibCLI::*set)(const char*));
+    int SetPort(int count, char** words, uint32_t (CKivlibCLI::*set)(uint16_t));
+    int SetSnmpTrapIp(int count, char** words, uint32_t index);
+    int SetSnmpTrapPort(int count, char** words, uint32_t index);
+    int SetSnmpText(int count, char** words, uint32_t (CKivlibCLI::*set)(const char*));
+    int SetNtpIp(int count, char** words, uint32_t index);
+    // The place of a fibre volume set typed by the user (from 1).
+    struct FibreVolumePlace {
+        uint8_t port = 0;         // its channel; both channels (2) count as 0
+        uint8_t scsiLun = 0;
+        uint8_t lunAddress = 0;   // SCSI ID x 8 + LUN
+    };
+    int FibreVolume(int64_t vol, FibreVolumePlace* place);
 
     char m_password[16];
 };

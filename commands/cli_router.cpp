@@ -5,6 +5,7 @@
 #include "commands/drive_test_args.h"
 #include "commands/files_args.h"
 #include "commands/raid_args.h"
+#include "commands/net_args.h"
 #include "commands/settings_args.h"
 
 namespace zv {
@@ -69,17 +70,17 @@ const SubCommand<C> kDisk[] = {
 };
 
 const SubCommand<C> kNet[] = {
-    {"dhcp", NB},            // Exe_Net_SetDHCP_Cmd
-    {"ipaddr", NB},          // Exe_Net_SetIP_Cmd
-    {"gateway", NB},         // Exe_Net_SetGateWay_Cmd
-    {"netmask", NB},         // Exe_Net_SetNetMask_Cmd
-    {"mac", NB},             // Exe_Net_SetMAC_Cmd
-    {"info", NB},            // Exe_Net_Info_Cmd
-    {"httpport", NB},        // Exe_Net_SetHTTPPort_Cmd
-    {"telnetport", NB},      // Exe_Net_SetTelnetPort_Cmd
-    {"smtpport", NB},        // Exe_Net_SetSMTPPort_Cmd
-    {"-help", NB},           // Display_Net_CMD_Help
-    {"?", NB},               // Display_Net_CMD_Help
+    {"dhcp", &C::Exe_Net_SetDHCP_Cmd, kPByteArgs},
+    {"ipaddr", &C::Exe_Net_SetIP_Cmd, kPTextArgs},
+    {"gateway", &C::Exe_Net_SetGateWay_Cmd, kPTextArgs},
+    {"netmask", &C::Exe_Net_SetNetMask_Cmd, kPTextArgs},
+    {"mac", &C::Exe_Net_SetMAC_Cmd, kPTextArgs},
+    {"info", &C::Exe_Net_Info_Cmd},
+    {"httpport", &C::Exe_Net_SetHTTPPort_Cmd, kNetPortArgs},
+    {"telnetport", &C::Exe_Net_SetTelnetPort_Cmd, kNetPortArgs},
+    {"smtpport", &C::Exe_Net_SetSMTPPort_Cmd, kNetPortArgs},
+    {"-help", &C::Display_Net_CMD_Help},
+    {"?", &C::Display_Net_CMD_Help},
     {nullptr, nullptr},
 };
 
@@ -184,60 +185,60 @@ const SubCommand<C> kHw[] = {
 };
 
 const SubCommand<C> kMail[] = {
-    {"ipaddr", NB},          // Exe_Mail_Set_IpAddr_Cmd
-    {"account", NB},         // Exe_Mail_Set_Account_Cmd
-    {"sender", NB},          // Exe_Mail_Set_Sender_Cmd
-    {"mailto1", NB},         // Exe_Mail_Set_MailTo1_Cmd
-    {"mailto2", NB},         // Exe_Mail_Set_MailTo2_Cmd
-    {"mailto3", NB},         // Exe_Mail_Set_MailTo3_Cmd
-    {"mailto4", NB},         // Exe_Mail_Set_MailTo4_Cmd
-    {"evtlevel", NB},        // Exe_Mail_Set_EvtLevel_Cmd
-    {"noevtfor24h", NB},     // Exe_Mail_Set_NoLevel_Cmd
-    {"info", NB},            // Exe_MAIL_Info_Cmd
-    {"-help", NB},           // Display_MAIL_CMD_Help
-    {"?", NB},               // Display_MAIL_CMD_Help
+    {"ipaddr", &C::Exe_Mail_Set_IpAddr_Cmd, kPTextArgs},
+    {"account", &C::Exe_Mail_Set_Account_Cmd, kMailAccountArgs},
+    {"sender", &C::Exe_Mail_Set_Sender_Cmd, kMailSenderArgs},
+    {"mailto1", &C::Exe_Mail_Set_MailTo1_Cmd, kMailToArgs},
+    {"mailto2", &C::Exe_Mail_Set_MailTo2_Cmd, kMailToArgs},
+    {"mailto3", &C::Exe_Mail_Set_MailTo3_Cmd, kMailToArgs},
+    {"mailto4", &C::Exe_Mail_Set_MailTo4_Cmd, kMailToArgs},
+    {"evtlevel", &C::Exe_Mail_Set_EvtLevel_Cmd, kMailLevelArgs},
+    {"noevtfor24h", &C::Exe_Mail_Set_NoLevel_Cmd, kMailNoEventArgs},
+    {"info", &C::Exe_MAIL_Info_Cmd},
+    {"-help", &C::Display_MAIL_CMD_Help},
+    {"?", &C::Display_MAIL_CMD_Help},
     {nullptr, nullptr},
 };
 
 const SubCommand<C> kSnmp[] = {
-    {"ipaddr1", NB},         // Exe_Snmp_Set_IpAddr1_Cmd
-    {"ipaddr2", NB},         // Exe_Snmp_Set_IpAddr2_Cmd
-    {"ipaddr3", NB},         // Exe_Snmp_Set_IpAddr3_Cmd
-    {"port1", NB},           // Exe_Snmp_Set_Port1_Cmd
-    {"port2", NB},           // Exe_Snmp_Set_Port2_Cmd
-    {"port3", NB},           // Exe_Snmp_Set_Port3_Cmd
-    {"community", NB},       // Exe_Snmp_Set_Community_Cmd
-    {"name", NB},            // Exe_Snmp_Set_Name_Cmd
-    {"contact", NB},         // Exe_Snmp_Set_Contact_Cmd
-    {"location", NB},        // Exe_Snmp_Set_Location_Cmd
-    {"evtlevel", NB},        // Exe_Snmp_Set_EvtLevel_Cmd
-    {"path", NB},            // Exe_Snmp_Set_Path_Cmd
-    {"info", NB},            // Exe_SNMP_Info_Cmd
-    {"-help", NB},           // Display_SNMP_CMD_Help
-    {"?", NB},               // Display_SNMP_CMD_Help
+    {"ipaddr1", &C::Exe_Snmp_Set_IpAddr1_Cmd, kPTextArgs},
+    {"ipaddr2", &C::Exe_Snmp_Set_IpAddr2_Cmd, kPTextArgs},
+    {"ipaddr3", &C::Exe_Snmp_Set_IpAddr3_Cmd, kPTextArgs},
+    {"port1", &C::Exe_Snmp_Set_Port1_Cmd, kSnmpPortArgs},
+    {"port2", &C::Exe_Snmp_Set_Port2_Cmd, kSnmpPortArgs},
+    {"port3", &C::Exe_Snmp_Set_Port3_Cmd, kSnmpPortArgs},
+    {"community", &C::Exe_Snmp_Set_Community_Cmd, kPTextArgs},
+    {"name", &C::Exe_Snmp_Set_Name_Cmd, kPTextArgs},
+    {"contact", &C::Exe_Snmp_Set_Contact_Cmd, kPTextArgs},
+    {"location", &C::Exe_Snmp_Set_Location_Cmd, kPTextArgs},
+    {"evtlevel", &C::Exe_Snmp_Set_EvtLevel_Cmd, kSnmpLevelArgs},
+    {"path", &C::Exe_Snmp_Set_Path_Cmd, kSnmpPathArgs},
+    {"info", &C::Exe_SNMP_Info_Cmd},
+    {"-help", &C::Display_SNMP_CMD_Help},
+    {"?", &C::Display_SNMP_CMD_Help},
     {nullptr, nullptr},
 };
 
 const SubCommand<C> kNtp[] = {
-    {"ipaddr1", NB},         // Exe_Ntp_Set_IpAddr1_Cmd
-    {"ipaddr2", NB},         // Exe_Ntp_Set_IpAddr2_Cmd
-    {"timezone", NB},        // Exe_Ntp_Set_Timezone_Cmd
-    {"daylightsaving", NB},  // Exe_Ntp_Set_DayLightSaving_Cmd
-    {"info", NB},            // Exe_NTP_Info_Cmd
-    {"-help", NB},           // Display_NTP_CMD_Help
-    {"?", NB},               // Display_NTP_CMD_Help
+    {"ipaddr1", &C::Exe_Ntp_Set_IpAddr1_Cmd, kPTextArgs},
+    {"ipaddr2", &C::Exe_Ntp_Set_IpAddr2_Cmd, kPTextArgs},
+    {"timezone", &C::Exe_Ntp_Set_Timezone_Cmd, kNtpZoneArgs},
+    {"daylightsaving", &C::Exe_Ntp_Set_DayLightSaving_Cmd, kNtpDaylightArgs},
+    {"info", &C::Exe_NTP_Info_Cmd},
+    {"-help", &C::Display_NTP_CMD_Help},
+    {"?", &C::Display_NTP_CMD_Help},
     {nullptr, nullptr},
 };
 
 const SubCommand<C> kFcc[] = {
-    {"nameadd", NB},         // Exe_Fibre_Add_HostName
-    {"namedel", NB},         // Exe_Fibre_Del_HostName
-    {"nameinfo", NB},        // Exe_Fibre_Info_HostName
-    {"filteradd", NB},       // Exe_Fibre_Add_Filter
-    {"filterdel", NB},       // Exe_Fibre_Del_Filter
-    {"filterinfo", NB},      // Exe_Fibre_Info_Filter
-    {"-help", NB},           // Display_Fcc_CMD_Help
-    {"?", NB},               // Display_Fcc_CMD_Help
+    {"nameadd", &C::Exe_Fibre_Add_HostName, kFccNameAddArgs},
+    {"namedel", &C::Exe_Fibre_Del_HostName, kFccNameDelArgs},
+    {"nameinfo", &C::Exe_Fibre_Info_HostName},
+    {"filteradd", &C::Exe_Fibre_Add_Filter, kFccFilterAddArgs},
+    {"filterdel", &C::Exe_Fibre_Del_Filter, kFccFilterDelArgs},
+    {"filterinfo", &C::Exe_Fibre_Info_Filter, kFccFilterInfoArgs},
+    {"-help", &C::Display_Fcc_CMD_Help},
+    {"?", &C::Display_Fcc_CMD_Help},
     {nullptr, nullptr},
 };
 

@@ -1,0 +1,108 @@
+// The snmp and ntp command sets: trap destinations, the SNMP community and
+// system texts, the trap level and path; the time servers, time zone and
+// daylight saving. The router refuses ntp on a controller without the
+// management port but not snmp, whose writers that need the port answer 72
+// themselves. (Help pages in commands/help_net.cpp.)
+#include <cstring>
+#include <strings.h>
+
+#include "commands/cli_commands.h"
+#include "commands/net_args.h"
+#include "commands/raid_display.h"
+#include "commands/views_net.h"
+#include "console/document.h"
+
+namespace zv {
+
+int CKivlibCLI::SetSnmpTrapIp(int count, char** words, uint32_t index) {
+    ArgReader args(count, words, kPTextArgs);
+    if (!args.ReadAll()) return 1;
+    return Result(KivSetSnmpTrapIp(index, args.Text("p").c_str()));
+}
+
+int CKivlibCLI::SetSnmpTrapPort(int count, char** words, uint32_t index) {
+    ArgReader args(count, words, kSnmpPortArgs);
+    if (!args.ReadAll()) return 1;
+    return Result(KivSetSnmpTrapPort(index, static_cast<uint16_t>(args.Int("p"))));
+}
+
+int CKivlibCLI::SetSnmpText(int count, char** words, uint32_t (CKivlibCLI::*set)(const char*)) {
+    ArgReader args(count, words, kPTextArgs);
+    if (!args.ReadAll()) return 1;
+    // At most 32 characters go to the library, which keeps what its field
+    // holds; NULL (any case) clears the field.
+    char text[kSnmpTextBytes + 1] = {0};
+    const std::string& v = args.Text("p");
+    const size_t n = v.size() < sizeof text - 1 ? v.size() : sizeof text - 1;
+    if (strcasecmp(v.c_str(), "NULL") != 0) std::memcpy(text, v.data(), n);
+    return Result((this->*set)(text));
+}
+
+int CKivlibCLI::Exe_Snmp_Set_IpAddr1_Cmd(int c, char** w) { return SetSnmpTrapIp(c, w, 0); }
+int CKivlibCLI::Exe_Snmp_Set_IpAddr2_Cmd(int c, char** w) { return SetSnmpTrapIp(c, w, 1); }
+int CKivlibCLI::Exe_Snmp_Set_IpAddr3_Cmd(int c, char** w) { return SetSnmpTrapIp(c, w, 2); }
+int CKivlibCLI::Exe_Snmp_Set_Port1_Cmd(int c, char** w) { return SetSnmpTrapPort(c, w, 0); }
+int CKivlibCLI::Exe_Snmp_Set_Port2_Cmd(int c, char** w) { return SetSnmpTrapPort(c, w, 1); }
+int CKivlibCLI::Exe_Snmp_Set_Port3_Cmd(int c, char** w) { return SetSnmpTrapPort(c, w, 2); }
+int CKivlibCLI::Exe_Snmp_Set_Community_Cmd(int c, char** w) {
+    return SetSnmpText(c, w, &CKivlibCLI::KivSetSnmpCommunity);
+}
+int CKivlibCLI::Exe_Snmp_Set_Name_Cmd(int c, char** w) { return SetSnmpText(c, w, &CKivlibCLI::KivSetSnmpName); }
+int CKivlibCLI::Exe_Snmp_Set_Contact_Cmd(int c, char** w) { return SetSnmpText(c, w, &CKivlibCLI::KivSetSnmpContact); }
+int CKivlibCLI::Exe_Snmp_Set_Location_Cmd(int c, char** w) {
+    return SetSnmpText(c, w, &CKivlibCLI::KivSetSnmpLocation);
+}
+
+int CKivlibCLI::Exe_Snmp_Set_EvtLevel_Cmd(int count, char** words) {
+    ArgReader args(count, words, kSnmpLevelArgs);
+    if (!args.ReadAll()) return 1;
+    return Result(KivSetSnmpEvtLevel(static_cast<uint32_t>(args.Int("p"))));
+}
+
+int CKivlibCLI::Exe_Snmp_Set_Path_Cmd(int count, char** words) {
+    ArgReader args(count, words, kSnmpPathArgs);
+    if (!args.ReadAll()) return 1;
+    return Result(KivSetSnmpPath(static_cast<uint8_t>(args.Int("p"))));
+}
+
+int CKivlibCLI::Exe_SNMP_Info_Cmd(int, char**) {
+    _SNMP_CONFIG snmp;
+    std::memset(&snmp, 0, sizeof snmp);
+    const uint32_t rc = KivGetSnmpInfo(&snmp);
+    if (rc != KIV_OK) return Result(rc);
+    Emit(DescribeSnmpInfo(snmp, CachedSysInfo().hasEthernet != 0));
+    return Result(KIV_OK);
+}
+
+int CKivlibCLI::SetNtpIp(int count, char** words, uint32_t index) {
+    ArgReader args(count, words, kPTextArgs);
+    if (!args.ReadAll()) return 1;
+    return Result(KivSetNtpIp(index, args.Text("p").c_str()));
+}
+
+int CKivlibCLI::Exe_Ntp_Set_IpAddr1_Cmd(int c, char** w) { return SetNtpIp(c, w, 0); }
+int CKivlibCLI::Exe_Ntp_Set_IpAddr2_Cmd(int c, char** w) { return SetNtpIp(c, w, 1); }
+
+int CKivlibCLI::Exe_Ntp_Set_Timezone_Cmd(int count, char** words) {
+    ArgReader args(count, words, kNtpZoneArgs);
+    if (!args.ReadAll()) return 1;
+    return Result(KivSetTimeZone(static_cast<uint8_t>(args.Int("p"))));
+}
+
+int CKivlibCLI::Exe_Ntp_Set_DayLightSaving_Cmd(int count, char** words) {
+    ArgReader args(count, words, kNtpDaylightArgs);
+    if (!args.ReadAll()) return 1;
+    return Result(KivSetDayLightSaving(static_cast<uint8_t>(args.Int("p"))));
+}
+
+int CKivlibCLI::Exe_NTP_Info_Cmd(int, char**) {
+    _NTP_CONFIG ntp;
+    std::memset(&ntp, 0, sizeof ntp);
+    const uint32_t rc = KivGetNtpInfo(&ntp);
+    if (rc != KIV_OK) return Result(rc);
+    // The router keeps this set from controllers without the port.
+    if (CachedSysInfo().hasEthernet != 0) Emit(DescribeNtpInfo(ntp));
+    return Result(KIV_OK);
+}
+
+}  // namespace zv
