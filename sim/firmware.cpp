@@ -63,6 +63,7 @@ SimController::SimController(SimState state) : state_(std::move(state)) {
     InstallDriveHandlers(*this);
     InstallSetupHandlers(*this);
     InstallDownloadHandlers(*this);
+    InstallNetHandlers(*this);
     nowMs_ = [] {
         using namespace std::chrono;
         return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
@@ -366,11 +367,6 @@ void SimController::InstallHandlers() {
     SetHandler(CMD_SET_UNIT_SERIAL, [](C& c, const uint8_t* d, size_t n) {
         if (n < 33 || !Guarded(d, n, kSerialSignature, 15)) return SimReply::Status('G');
         c.state_.unitSerial = FieldText(d + 17, 16);
-        return SimReply::Status('A');
-    });
-    SetHandler(CMD_SET_MAC, [](C& c, const uint8_t* d, size_t n) {
-        if (n < 23 || d[0] != 8) return SimReply::Status('G');
-        std::memcpy(c.state_.mac, d + 17, 6);
         return SimReply::Status('A');
     });
     SetHandler(CMD_SET_EXPANDER_DHPM, [](C& c, const uint8_t* d, size_t n) {

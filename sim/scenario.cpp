@@ -12,11 +12,13 @@
 
 #include "kivlib/setup_records.h"
 #include "proto/protocol.h"
+#include "sim/scenario_net.h"
+#include "sim/scenario_values.h"
 
 namespace zv {
 namespace sim {
 
-namespace {
+namespace scn {
 
 std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
@@ -148,7 +150,16 @@ bool ParseHexBytes(const std::string& s, std::vector<uint8_t>* out) {
     return !out->empty();
 }
 
-enum class Section { kNone, kController, kDrive, kEnclosure, kRaidSet, kVolume, kEvent, kSensor, kSetup, kFault };
+}  // namespace scn
+
+namespace {
+
+using namespace scn;
+
+enum class Section {
+    kNone, kController, kDrive, kEnclosure, kRaidSet, kVolume, kEvent, kSensor, kSetup, kFault,
+    kNetwork, kHostName, kHostFilter,
+};
 
 class Parser {
 public:
@@ -192,6 +203,8 @@ private:
             {"volume", Section::kVolume, true},          {"event", Section::kEvent, false},
             {"sensor", Section::kSensor, false},         {"setup", Section::kSetup, false},
             {"fault", Section::kFault, false},
+            {"network", Section::kNetwork, false},       {"hostname", Section::kHostName, false},
+            {"hostfilter", Section::kHostFilter, false},
         };
         const auto* def = static_cast<decltype(&kSections[0])>(nullptr);
         for (const auto& d : kSections)
@@ -243,6 +256,8 @@ private:
             st().sensors.emplace_back();
             sensorLine_.push_back(line_);
             break;
+        case Section::kHostName: net_.BeginHostName(line_); break;
+        case Section::kHostFilter: net_.BeginHostFilter(line_); break;
         default:
             break;
         }
@@ -266,6 +281,9 @@ private:
         case Section::kSensor: return Sensor(msg);
         case Section::kSetup: return Setup(msg);
         case Section::kFault: return Fault(msg);
+        case Section::kNetwork: return net_.Network(key_, val_, line_, msg);
+        case Section::kHostName: return net_.HostName(key_, val_, msg);
+        case Section::kHostFilter: return net_.HostFilter(key_, val_, msg);
         }
         return false;
     }
@@ -443,6 +461,12 @@ private:
             const char l = val_.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(val_[0]))) : 0;
             if (l < 'B' || l > 'T') return Fail(msg, "firmware_fail_status must be a letter B to T");
             st().firmwareStore.failStatus = l;
+            return true;
+        }
+        if (k == "mac") {
+            // The hardware address: the same six bytes the fibre ports'
+            // names are formed from.
+            if (!ParseHardwareAddress(val_, s.fibreNameSeed)) return Fail(msg, "mac needs six hex bytes");
             return true;
         }
         if (k == "fibre_seed") {
@@ -773,6 +797,7 @@ private:
                 return Fail(msg, "sensor of an enclosure that is not defined");
         }
         if (!FinishSetup(msg, badLine)) return false;
+        if (!net_.Apply(s, msg, badLine)) return false;
         *badLine = 0;
         if (s.scenarioName.empty()) s.scenarioName = s.model;
         s.Derive();
@@ -805,6 +830,8 @@ private:
     int setupLayout_ = kLayoutFromIdentity;
     int64_t setupSize_ = -1;
     std::vector<SetupWrite> setupWrites_;
+    // The management port, alert and fibre host sections.
+    NetScenario net_;
 };
 
 }  // namespace

@@ -40,6 +40,10 @@ void InstallSetupHandlers(SimController& c);
 // part of it.
 void InstallDownloadHandlers(SimController& c);
 void InstallStagedFirmware(SimController& c);
+// Installs the management port's commands: DHCP with the local address
+// (57), the hardware address (23) and the terminal port (55)
+// (SimController's constructor does).
+void InstallNetHandlers(SimController& c);
 
 // Advances the background tasks of st (clock in st.runtime) by `ticks`;
 // completed tasks leave events.

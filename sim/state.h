@@ -144,7 +144,6 @@ struct SimState {
     std::string vendor;                                    // system info bytes 0..39
     sSYSTEM_INFO sys{};
     std::string password;                                  // empty: no password
-    uint8_t mac[6] = {0, 0, 0, 0, 0, 0};
     std::string unitSerial;
     uint8_t expanderDhpm[17] = {};
 
@@ -175,6 +174,8 @@ struct SimState {
     uint8_t ledControl = 0;
     uint8_t ledTest = 0;
     uint32_t beeperMutes = 0;
+    // The terminal port's three selectors as last set (code 55).
+    uint8_t termPort[3] = {0, 0, 0};
     SimRuntime runtime;                        // task clock, tasks, identify, event position
     // Firmware that marks every drive present and not failed with 0x08
     // (members then carry 0x08|0x80 as always).
