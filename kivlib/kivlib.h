@@ -279,8 +279,9 @@ public:
     // "Port" below: the controller must have its management port (the
     // system information's hasEthernet), else 72 without I/O. Addresses are
     // dotted IPv4 texts (ParseIpv4Text); an absent or unparsable one gives 6.
-    // Record reads: each field copied only when it was read (the rest keeps
-    // the pre-fill); the result is that of the last field read.
+    // Record reads: every field is read and copied only when it was read
+    // (the rest keeps the pre-fill); the result is that of the first field
+    // read that failed, 0 when all were read.
     // Port; the caller zero-fills. currentIp and macAddress from the cache.
     virtual uint32_t KivGetOnBoardNetInfo(_NET_INFO* info);
     virtual uint32_t KivGetMailInfo(_MAIL_CONFIG* config);       // zero-filled first

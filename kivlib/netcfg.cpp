@@ -61,81 +61,104 @@ uint32_t CKivlib::WriteAddressSetting(uint32_t field, const char* text) {
 }
 
 // ---- reads --------------------------------------------------------------------------
+//
+// Every field is read; one that cannot be read keeps its pre-fill. The
+// result is that of the first read that failed: a record with a field
+// missing is not passed off as read, so an editor that starts from it
+// (mail account, sender, recipients; net ipaddr) never writes a pre-fill
+// back over a stored value.
+
+namespace {
+class FirstFailure {
+public:
+    void operator+=(uint32_t rc) {
+        if (m_rc == KIV_OK) m_rc = rc;
+    }
+    uint32_t rc() const { return m_rc; }
+
+private:
+    uint32_t m_rc = KIV_OK;
+};
+}  // namespace
 
 uint32_t CKivlib::KivGetOnBoardNetInfo(_NET_INFO* info) {
     if (!info) return KIV_ERR_PARAM;
     if (m_sysInfo.hasEthernet == 0) return KIV_ERR_UNSUPPORTED;
-    ReadSettingInto(FLD_DHCP, &info->dhcp, 1, kNetScratch);
-    ReadSettingInto(FLD_IP_ADDRESS, info->localIp, 4, kNetScratch);
-    ReadSettingInto(FLD_SUBNET_MASK, info->subnetMask, 4, kNetScratch);
-    ReadSettingInto(FLD_GATEWAY, info->gatewayIp, 4, kNetScratch);
-    ReadSettingInto(FLD_HTTP_PORT, &info->httpPort, 2, kNetScratch);
-    ReadSettingInto(FLD_TELNET_PORT, &info->telnetPort, 2, kNetScratch);
-    const uint32_t rc = ReadSettingInto(FLD_SMTP_PORT, &info->smtpPort, 2, kNetScratch);
+    FirstFailure rc;
+    rc += ReadSettingInto(FLD_DHCP, &info->dhcp, 1, kNetScratch);
+    rc += ReadSettingInto(FLD_IP_ADDRESS, info->localIp, 4, kNetScratch);
+    rc += ReadSettingInto(FLD_SUBNET_MASK, info->subnetMask, 4, kNetScratch);
+    rc += ReadSettingInto(FLD_GATEWAY, info->gatewayIp, 4, kNetScratch);
+    rc += ReadSettingInto(FLD_HTTP_PORT, &info->httpPort, 2, kNetScratch);
+    rc += ReadSettingInto(FLD_TELNET_PORT, &info->telnetPort, 2, kNetScratch);
+    rc += ReadSettingInto(FLD_SMTP_PORT, &info->smtpPort, 2, kNetScratch);
     std::memcpy(info->currentIp, m_sysInfo.ipAddress, 4);
     std::memcpy(info->macAddress, m_sysInfo.fibreNameSeed, kMacAddressBytes);
-    return rc;
+    return rc.rc();
 }
 
 uint32_t CKivlib::KivGetMailInfo(_MAIL_CONFIG* config) {
     if (!config) return KIV_ERR_PARAM;
     std::memset(config, 0, sizeof *config);
-    ReadSettingInto(FLD_SMTP_SERVER, config->smtpServerIp, 4, kSettingScratch);
-    ReadSettingInto(FLD_SMTP_ACCOUNT, config->account, sizeof config->account, kSettingScratch);
-    ReadSettingInto(FLD_SMTP_PASSWORD, config->password, sizeof config->password, kSettingScratch);
-    ReadSettingInto(FLD_MAIL_ADDRESS1, &config->sender, sizeof config->sender, kSettingScratch);
+    FirstFailure rc;
+    rc += ReadSettingInto(FLD_SMTP_SERVER, config->smtpServerIp, 4, kSettingScratch);
+    rc += ReadSettingInto(FLD_SMTP_ACCOUNT, config->account, sizeof config->account, kSettingScratch);
+    rc += ReadSettingInto(FLD_SMTP_PASSWORD, config->password, sizeof config->password, kSettingScratch);
+    rc += ReadSettingInto(FLD_MAIL_ADDRESS1, &config->sender, sizeof config->sender, kSettingScratch);
     for (uint32_t r = 0; r < kMailRecipients; ++r)
-        ReadSettingInto(FLD_MAIL_ADDRESS1 + 1 + r, &config->mailTo[r], sizeof config->mailTo[r], kSettingScratch);
+        rc += ReadSettingInto(FLD_MAIL_ADDRESS1 + 1 + r, &config->mailTo[r], sizeof config->mailTo[r], kSettingScratch);
     // One byte per recipient: recipient 1 in fields 39 and 40, recipients 2
     // to 4 in the bytes of fields 99 and 100.
     uint8_t first = 0, rest[3] = {0, 0, 0};
-    ReadSettingInto(FLD_MAIL_EVENT_LEVEL, &first, 1, kSettingScratch);
-    ReadSettingInto(FLD_MAIL_EVENT_LEVELS, rest, 3, kSettingScratch);
+    rc += ReadSettingInto(FLD_MAIL_EVENT_LEVEL, &first, 1, kSettingScratch);
+    rc += ReadSettingInto(FLD_MAIL_EVENT_LEVELS, rest, 3, kSettingScratch);
     config->evtLevel[0] = first;
     for (int i = 0; i < 3; ++i) config->evtLevel[i + 1] = rest[i];
     first = 0;
     std::memset(rest, 0, sizeof rest);
-    ReadSettingInto(FLD_MAIL_NO_EVENT_NOTICE, &first, 1, kSettingScratch);
-    const uint32_t rc = ReadSettingInto(FLD_MAIL_NO_EVENT_NOTICES, rest, 3, kSettingScratch);
+    rc += ReadSettingInto(FLD_MAIL_NO_EVENT_NOTICE, &first, 1, kSettingScratch);
+    rc += ReadSettingInto(FLD_MAIL_NO_EVENT_NOTICES, rest, 3, kSettingScratch);
     config->noEvtFor24h[0] = first;
     for (int i = 0; i < 3; ++i) config->noEvtFor24h[i + 1] = rest[i];
-    return rc;
+    return rc.rc();
 }
 
 uint32_t CKivlib::KivGetSnmpInfo(_SNMP_CONFIG* config) {
     if (!config) return KIV_ERR_PARAM;
     std::memset(config, 0x20, sizeof *config);
     config->evtLevel = 0;
+    FirstFailure rc;
     for (uint32_t i = 0; i < kSnmpTraps; ++i)
-        ReadSettingInto(FLD_SNMP_TRAP_ADDRESS1 + i, config->trapIp[i], 4, kSettingScratch);
+        rc += ReadSettingInto(FLD_SNMP_TRAP_ADDRESS1 + i, config->trapIp[i], 4, kSettingScratch);
     for (uint32_t i = 0; i < kSnmpTraps; ++i)
-        ReadSettingInto(FLD_SNMP_TRAP_PORT1 + i, &config->trapPort[i], 2, kSettingScratch);
-    ReadSettingInto(FLD_SNMP_COMMUNITY, config->community, sizeof config->community, kSettingScratch);
-    ReadSettingInto(FLD_SNMP_CONTACT, config->contact, sizeof config->contact, kSettingScratch);
-    ReadSettingInto(FLD_SNMP_LOCATION, config->location, sizeof config->location, kSettingScratch);
-    ReadSettingInto(FLD_SNMP_NAME, config->name, sizeof config->name, kSettingScratch);
+        rc += ReadSettingInto(FLD_SNMP_TRAP_PORT1 + i, &config->trapPort[i], 2, kSettingScratch);
+    rc += ReadSettingInto(FLD_SNMP_COMMUNITY, config->community, sizeof config->community, kSettingScratch);
+    rc += ReadSettingInto(FLD_SNMP_CONTACT, config->contact, sizeof config->contact, kSettingScratch);
+    rc += ReadSettingInto(FLD_SNMP_LOCATION, config->location, sizeof config->location, kSettingScratch);
+    rc += ReadSettingInto(FLD_SNMP_NAME, config->name, sizeof config->name, kSettingScratch);
     uint8_t level = 0;
-    const uint32_t levelRc = ReadSettingInto(FLD_SNMP_EVENT_LEVEL, &level, 1, kSettingScratch);
+    rc += ReadSettingInto(FLD_SNMP_EVENT_LEVEL, &level, 1, kSettingScratch);
     config->evtLevel = level;
-    const uint32_t rc = ReadSettingInto(FLD_SNMP_PATH, &config->path, 1, kSettingScratch);
-    // The path exists in layout 0 only. Elsewhere every other field was
-    // read, and the record is as complete as the layout allows: the missing
-    // trailing field does not make the read fail.
-    CFieldInfo path;
-    if (rc == KIV_ERR_UNSUPPORTED && m_tableNumber >= 0 && gettablefieldinfo(m_tableNumber, FLD_SNMP_PATH, &path) &&
-        !path.Exists())
-        return levelRc;
-    return rc;
+    const uint32_t path = ReadSettingInto(FLD_SNMP_PATH, &config->path, 1, kSettingScratch);
+    // The path exists in layout 0 only. Elsewhere the record is as complete
+    // as the layout allows: the missing trailing field does not fail it.
+    CFieldInfo place;
+    const bool absent = path == KIV_ERR_UNSUPPORTED && m_tableNumber >= 0 &&
+                        gettablefieldinfo(m_tableNumber, FLD_SNMP_PATH, &place) && !place.Exists();
+    if (!absent) rc += path;
+    return rc.rc();
 }
 
 uint32_t CKivlib::KivGetNtpInfo(_NTP_CONFIG* config) {
     if (!config) return KIV_ERR_PARAM;
     std::memset(config, 0, sizeof *config);
     std::memset(config->ntpServerIp, 0x20, sizeof config->ntpServerIp);
-    ReadSettingInto(FLD_NTP_SERVER1, config->ntpServerIp[0], 4, kSettingScratch);
-    ReadSettingInto(FLD_NTP_SERVER2, config->ntpServerIp[1], 4, kSettingScratch);
-    ReadSettingInto(FLD_NTP_TIME_ZONE, &config->timeZone, 1, kSettingScratch);
-    return ReadSettingInto(FLD_DAYLIGHT_SAVING, &config->dayLightSaving, 1, kSettingScratch);
+    FirstFailure rc;
+    rc += ReadSettingInto(FLD_NTP_SERVER1, config->ntpServerIp[0], 4, kSettingScratch);
+    rc += ReadSettingInto(FLD_NTP_SERVER2, config->ntpServerIp[1], 4, kSettingScratch);
+    rc += ReadSettingInto(FLD_NTP_TIME_ZONE, &config->timeZone, 1, kSettingScratch);
+    rc += ReadSettingInto(FLD_DAYLIGHT_SAVING, &config->dayLightSaving, 1, kSettingScratch);
+    return rc.rc();
 }
 
 // ---- commands of their own ------------------------------------------------------------

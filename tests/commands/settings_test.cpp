@@ -455,20 +455,6 @@ TEST(SettingsHelp, HddPowerPageAndWhichPageEachWordShows) {
 
 // ---- secrets in debug dumps -------------------------------------------------------------
 
-// The bytes of every hexadecimal dump in a text ("0040 | 5E 01 ...").
-std::string DumpedBytes(const std::string& text) {
-    std::string bytes;
-    size_t at = 0;
-    while ((at = text.find(" | ", at)) != std::string::npos) {
-        at += 3;
-        for (int i = 0; i < 16 && at + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])) &&
-                        std::isxdigit(static_cast<unsigned char>(text[at + 1])) && text[at + 2] == ' ';
-             ++i, at += 3)
-            bytes += static_cast<char>(std::stoi(text.substr(at, 2), nullptr, 16));
-    }
-    return bytes;
-}
-
 TEST(SettingsSecrets, DumpsOfSetupPagesAndWritesHidePasswords) {
     CliOnSim sim(Controller("[setup]\nfield.20 = 09\nfield.21 = \"Pw9Secret\"\nfield.71 = \"MailSecret77\"\n"), true);
     ASSERT_TRUE(sim.ok());
@@ -489,7 +475,7 @@ TEST(SettingsSecrets, DumpsOfSetupPagesAndWritesHidePasswords) {
     EXPECT_EQ(rc, 0u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(pw)), "Pw9Secret");   // read, not shown
     EXPECT_NE(dumps.find("RcvdData:"), std::string::npos);
-    const std::string bytes = DumpedBytes(dumps);
+    const std::string bytes = zvtest::DumpedBytes(dumps);
     EXPECT_GT(bytes.size(), 10000u);
     EXPECT_EQ(bytes.find("Pw9"), std::string::npos);
     EXPECT_EQ(bytes.find("MailSecret"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "capture.h"
 
+#include <cctype>
 #include <unistd.h>
 
 #include "console/output.h"
@@ -57,6 +58,23 @@ std::string CaptureStdout::Text() {
     ssize_t n = pread(fileno(m_file), &s[0], s.size(), 0);
     s.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return s;
+}
+
+}  // namespace zvtest
+
+namespace zvtest {
+
+std::string DumpedBytes(const std::string& text) {
+    std::string bytes;
+    size_t at = 0;
+    while ((at = text.find(" | ", at)) != std::string::npos) {
+        at += 3;
+        for (int i = 0; i < 16 && at + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])) &&
+                        std::isxdigit(static_cast<unsigned char>(text[at + 1])) && text[at + 2] == ' ';
+             ++i, at += 3)
+            bytes += static_cast<char>(std::stoi(text.substr(at, 2), nullptr, 16));
+    }
+    return bytes;
 }
 
 }  // namespace zvtest

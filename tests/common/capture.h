@@ -34,4 +34,7 @@ private:
     FILE* m_file;
 };
 
+// The bytes of every hexadecimal dump in a text ("0040 | 5E 01 ...").
+std::string DumpedBytes(const std::string& text);
+
 }  // namespace zvtest

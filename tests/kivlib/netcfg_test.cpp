@@ -390,6 +390,30 @@ TEST(NetReads, MailRecordWithThePerRecipientBytes) {
     }
 }
 
+// A field that cannot be read keeps its pre-fill, the later fields are
+// still read, and the record is not passed off as read.
+TEST(NetReads, AFailedFieldFailsTheRecord) {
+    Rig r(0);
+    Put(r, 164, Text("raidmail", 50));
+    Put(r, 606, Text("secret", 20));
+    Put(r, 802, {1, 1, 1});
+    int page1 = 0;
+    r.fw->pageFault = [&page1](uint8_t page) { return page == 1 && ++page1 == 1 ? Letter('E') : Bytes(); };
+    _MAIL_CONFIG m;
+    EXPECT_EQ(r.lib.KivGetMailInfo(&m), 69u);   // the password read (page 1) failed
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(m.account)), "raidmail");
+    EXPECT_EQ(m.password[0], 0);
+    EXPECT_EQ(m.noEvtFor24h[3].get(), 1u);      // read after the failure
+    page1 = 0;
+    Put(r, 150, {1});
+    r.fw->pageFault = [](uint8_t page) { return page == 0 ? Letter('E') : Bytes(); };
+    _NET_INFO n;
+    std::memset(&n, 0, sizeof n);
+    EXPECT_EQ(r.lib.KivGetOnBoardNetInfo(&n), 69u);
+    EXPECT_EQ(n.dhcp, 0);
+    EXPECT_EQ(n.smtpPort.get(), 0u);
+}
+
 TEST(NetReads, SnmpRecordPrefillAndTheMissingPath) {
     {
         Rig r(0);
