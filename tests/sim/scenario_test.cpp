@@ -40,7 +40,8 @@ TEST_P(ShippedScenario, LoadsWithItsShape) {
 INSTANTIATE_TEST_SUITE_P(Files, ShippedScenario,
                          ::testing::Values(ShippedCase{"sata.scn", 2, 1, false, 6, 0},
                                            ShippedCase{"sas.scn", 3, 0, false, 4, 2},
-                                           ShippedCase{"jbod.scn", 3, 1, true, 1, 1}));
+                                           ShippedCase{"jbod.scn", 3, 1, true, 1, 1},
+                                           ShippedCase{"fibre.scn", 2, 1, false, 4, 0}));
 
 TEST(ScenarioFiles, SataScenarioHasTheAdvertisedConfiguration) {
     Scenario sc;
