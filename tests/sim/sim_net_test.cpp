@@ -5,6 +5,7 @@
 // address and the terminal port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -55,7 +56,8 @@ TEST(SimNetScenario, NetworkKeysLandInTheirFieldsOnEveryLayout) {
         const Bytes sender = FieldBytes(st, 66);
         EXPECT_EQ(Bytes(sender.begin(), sender.begin() + 20), Bytes(20, 0)) << layout;
         EXPECT_EQ(std::string(sender.begin() + 20, sender.begin() + 25), "a@b.c") << layout;
-        EXPECT_EQ(std::string(FieldBytes(st, 70).begin(), FieldBytes(st, 70).begin() + 4), "Four") << layout;
+        const Bytes mailto4 = FieldBytes(st, 70);
+        EXPECT_EQ(std::string(mailto4.begin(), mailto4.begin() + 4), "Four") << layout;
         EXPECT_EQ(FieldBytes(st, 99), (Bytes{0, 2, 0})) << layout;
         EXPECT_EQ(FieldBytes(st, 100), (Bytes{1, 0, 0})) << layout;
         EXPECT_EQ(FieldBytes(st, 50), (Bytes{0x8A, 0x04})) << layout;
@@ -107,22 +109,27 @@ struct BadNet {
 };
 
 TEST(SimNetScenario, BadSectionsAreRefusedWithTheirLine) {
+    // Lines of the fibre controller before its extra sections: a fault in
+    // a key names the key's line, a section missing a key names the
+    // section's line.
+    const std::string head = Fibre(1, "");
+    const int f = static_cast<int>(std::count(head.begin(), head.end(), '\n'));
     const BadNet cases[] = {
         {"[controller]\n[network]\nbogus = 1\n", 3, "unknown key 'bogus'"},
         {"[controller]\n[network]\nlocal_ip = 10.0.0\n", 3, "bad IPv4 address"},
         {"[controller]\n[network]\nhttp_port = 65536\n", 3, "port from 0 to 65535"},
         {"[controller]\n[network]\ncommunity = 12345678901234567\n", 3, "longer than 16"},
         {"[controller]\n[network]\ntime_zone = 256\n", 3, "from 0 to 255"},
-        {Fibre(1, "[network]\nsnmp_path = 4\n"), 16, "snmp_path: setup field 53 is not in"},
+        {Fibre(1, "[network]\nsnmp_path = 4\n"), f + 2, "snmp_path: setup field 53 is not in"},
         {"[controller]\n[hostname]\nnickname = x\n", 2, "needs its wwn"},
         {"[controller]\n[hostname]\nwwn = 1234\n", 3, "16 hex digits"},
         {"[controller]\n[hostname]\nwwn = 2100000000000001\nnickname = 123456789012345678901234\n", 4,
          "longer than 23"},
         {"[controller]\n[hostname]\nwwn = 2100000000000001\n", 2, "setup field 24 is not in"},
-        {Fibre(1, "[hostfilter]\nvolume = 3\nwwn = 2100000000000001\n"), 15, "volume 3, which is not defined"},
-        {Fibre(1, "[hostfilter]\nwwn = 2100000000000001\n"), 15, "needs its volume"},
-        {Fibre(1, "[hostfilter]\nvolume = 0\n"), 15, "needs its wwn"},
-        {Fibre(1, "[hostfilter]\nvolume = 0\nwwn = 21\n"), 17, "16 hex digits"},
+        {Fibre(1, "[hostfilter]\nvolume = 3\nwwn = 2100000000000001\n"), f + 1, "volume 3, which is not defined"},
+        {Fibre(1, "[hostfilter]\nwwn = 2100000000000001\n"), f + 1, "needs its volume"},
+        {Fibre(1, "[hostfilter]\nvolume = 0\n"), f + 1, "needs its wwn"},
+        {Fibre(1, "[hostfilter]\nvolume = 0\nwwn = 21\n"), f + 3, "16 hex digits"},
         {"[controller]\nmac = 00:11:22\n", 2, "six hex bytes"},
     };
     for (const BadNet& c : cases) {
