@@ -32,6 +32,21 @@ zvtest::ProcResult Tool(const zvtest::SimHost& host, const std::string& line) {
 
 bool Has(const std::string& out, const std::string& line) { return out.find("\n" + line + "\n") != std::string::npos; }
 
+struct Outcome {
+    const char* command;
+    const char* out;
+    int status;
+};
+
+// Runs each command and checks its output and exit status.
+void RunCommands(const zvtest::SimHost& host, const std::vector<Outcome>& cases) {
+    for (const Outcome& c : cases) {
+        const zvtest::ProcResult r = Tool(host, c.command);
+        EXPECT_EQ(r.status, c.status) << c.command;
+        EXPECT_EQ(r.out, c.out) << c.command;
+    }
+}
+
 struct Step {
     const char* command;
     const char* show;   // the display that shows it
@@ -49,12 +64,6 @@ void RunSteps(const zvtest::SimHost& host, const std::vector<Step>& steps) {
         EXPECT_TRUE(Has(show.out, s.line)) << s.command << " -> " << s.show << "\n" << show.out;
     }
 }
-
-struct Refusal {
-    const char* command;
-    const char* out;
-    int status;
-};
 
 TEST(NetworkBinary, SettingsChangeAndReadBackOnTheFibreController) {
     zvtest::SimHost host("fibre");
@@ -93,7 +102,7 @@ TEST(NetworkBinary, SettingsChangeAndReadBackOnTheFibreController) {
     // Values that do not fit are refused before anything is sent; values
     // that fit but the library does not take give 6. Neither changes a
     // setting.
-    const Refusal refusals[] = {
+    RunCommands(host, {
         {"snmp port2 p=65700", kInvalid, 1},
         {"net httpport p=65536", kInvalid, 1},
         {"net httpport p=8191", kWrong, 6},
@@ -106,12 +115,7 @@ TEST(NetworkBinary, SettingsChangeAndReadBackOnTheFibreController) {
         {"ntp timezone p=75", kInvalid, 1},
         {"mail account name=alerts password=12345678901234567890", kInvalid, 1},
         {"mail account name=123456789012345678901234567890123456789012345678901 password=x", kInvalid, 1},
-    };
-    for (const Refusal& r : refusals) {
-        const zvtest::ProcResult res = Tool(host, r.command);
-        EXPECT_EQ(res.status, r.status) << r.command;
-        EXPECT_EQ(res.out, r.out) << r.command;
-    }
+    });
 
     // Every display whole: each command changed its own setting and nothing
     // next to it.
@@ -246,19 +250,14 @@ TEST(NetworkBinary, ControllerWithoutTheManagementPort) {
     zvtest::SimHost host(
         "[controller]\nmodel = KIV-1882\nfirmware = V1.56 2021-03-02\ninterface = 3\nethernet = 0\nreset_ms = 0\n", true);
     ASSERT_TRUE(host.ok()) << host.error();
-    const Refusal cases[] = {
+    RunCommands(host, {
         {"net info", "ErrMsg: This Controller Has No Onboard NIC.\n", 1},
         {"net httpport p=80", "ErrMsg: This Controller Has No Onboard NIC.\n", 1},
         {"mail info", "ErrMsg: This Controller Has No Onboard NIC.\n", 1},
         {"ntp timezone p=3", "ErrMsg: This Controller Has No Onboard NIC.\n", 1},
         {"snmp ipaddr1 p=10.0.0.9", "GuiErrMsg<0x48>: Unsupported Command.\n", 72},
         {"snmp community p=quiet", kOk, 0},
-    };
-    for (const Refusal& c : cases) {
-        const zvtest::ProcResult r = Tool(host, c.command);
-        EXPECT_EQ(r.status, c.status) << c.command;
-        EXPECT_EQ(r.out, c.out) << c.command;
-    }
+    });
     const std::string rule(75, '=');
     EXPECT_EQ(Tool(host, "snmp info").out, "The SNMP Information\n" + rule +
                                                "\n[SNMP System Configurations]\n"
@@ -317,12 +316,10 @@ TEST(NetworkBinary, HostNameAndFilterListsOnEveryFibreLayout) {
         zvtest::SimHost host(FibreController(layout), true);
         ASSERT_TRUE(host.ok()) << host.error();
         EXPECT_EQ(Tool(host, "fcc nameinfo").out, Names({}));
-        for (const char* add : {"fcc nameadd wwn=2100001B32A1B2C3 nickname=alpha", "fcc nameadd wwn=2100001b32a1b2c4",
-                                "fcc nameadd p=4", "fcc nameadd wwn=5000C50000000001 nickname=12345678901234567890123"}) {
-            const zvtest::ProcResult r = Tool(host, add);
-            EXPECT_EQ(r.status, 0) << add;
-            EXPECT_EQ(r.out, kOk) << add;
-        }
+        RunCommands(host, {{"fcc nameadd wwn=2100001B32A1B2C3 nickname=alpha", kOk, 0},
+                           {"fcc nameadd wwn=2100001b32a1b2c4", kOk, 0},
+                           {"fcc nameadd p=4", kOk, 0},
+                           {"fcc nameadd wwn=5000C50000000001 nickname=12345678901234567890123", kOk, 0}});
         EXPECT_EQ(Tool(host, "fcc nameinfo").out,
                   Names({NameRow(1, "2100001B32A1B2C3", "alpha"), NameRow(2, "2100001B32A1B2C4", ""),
                          NameRow(3, "1414141414141414", "n4"),
@@ -333,14 +330,10 @@ TEST(NetworkBinary, HostNameAndFilterListsOnEveryFibreLayout) {
         EXPECT_EQ(Tool(host, "fcc nameinfo").out, twoNames);
 
         // Filters of the port-1 volume (2) and of the two-channel volume (3).
-        for (const char* add : {"fcc filteradd vol=2 wwn=2100001B32A1B2C3 mask=FFFFFFFFFFFFFFFF",
-                                "fcc filteradd vol=2 wwn=2100001B32A1B2C9 mask=FFFFFFFFFFFFFF00 mode=1 type=1",
-                                "fcc filteradd vol=2 wwn=1414141414141414 mask=FFFFFFFF00000000 mode=1",
-                                "fcc filteradd vol=3 wwn=5000C50000000001 mask=FFFFFFFFFFFFFFFF type=1"}) {
-            const zvtest::ProcResult r = Tool(host, add);
-            EXPECT_EQ(r.status, 0) << add;
-            EXPECT_EQ(r.out, kOk) << add;
-        }
+        RunCommands(host, {{"fcc filteradd vol=2 wwn=2100001B32A1B2C3 mask=FFFFFFFFFFFFFFFF", kOk, 0},
+                           {"fcc filteradd vol=2 wwn=2100001B32A1B2C9 mask=FFFFFFFFFFFFFF00 mode=1 type=1", kOk, 0},
+                           {"fcc filteradd vol=2 wwn=1414141414141414 mask=FFFFFFFF00000000 mode=1", kOk, 0},
+                           {"fcc filteradd vol=3 wwn=5000C50000000001 mask=FFFFFFFFFFFFFFFF type=1", kOk, 0}});
         EXPECT_EQ(Tool(host, "fcc filterinfo vol=2").out,
                   Filters("Ch1/LUN:1,N0.1",
                           {FilterRow(1, false, false, "FFFFFFFFFFFFFFFF", "2100001B32A1B2C3", "alpha"),
@@ -358,7 +351,7 @@ TEST(NetworkBinary, HostNameAndFilterListsOnEveryFibreLayout) {
                                              FilterRow(2, false, true, "FFFFFFFF00000000", "1414141414141414", "n4")}));
 
         // Refusals leave both lists as they are.
-        const Refusal refusals[] = {
+        RunCommands(host, {
             {"fcc nameadd wwn=2100001B32A1B2", kInvalid, 1},
             {"fcc nameadd wwn=2100001B32A1B2C3 nickname=123456789012345678901234", kInvalid, 1},
             {"fcc filteradd vol=2 wwn=2100001B32A1B2CG", kInvalid, 1},
@@ -367,12 +360,7 @@ TEST(NetworkBinary, HostNameAndFilterListsOnEveryFibreLayout) {
             {"fcc namedel idx=0", kWrong, 6},
             {"fcc namedel idx=4", kWrong, 6},
             {"fcc filterdel vol=2 idx=3", kWrong, 6},
-        };
-        for (const Refusal& r : refusals) {
-            const zvtest::ProcResult res = Tool(host, r.command);
-            EXPECT_EQ(res.status, r.status) << r.command;
-            EXPECT_EQ(res.out, r.out) << r.command;
-        }
+        });
         EXPECT_EQ(Tool(host, "fcc nameinfo").out, twoNames);
         EXPECT_EQ(Tool(host, "fcc filterinfo vol=2").out,
                   Filters("Ch1/LUN:1,N0.1", {FilterRow(1, true, true, "FFFFFFFFFFFFFF00", "2100001B32A1B2C9", none),
