@@ -127,11 +127,17 @@ SEPARATORS = re.compile(r"[,()\[\]/*:#%<>=]+")
 UNITS = ("GB", "MB", "KB", "MHz", "RPM", "C", "V", "K", "M")
 # Words the displays print as labels and units inside value columns.
 LABEL_WORDS = {"Kivlib", "Date", "Enclosure", "Celsius", "RPM", "C", "V", "GB", "ECC", "MHz", "MB", "KB",
-               "Controller", "H/W", "Monitor"}
+               "Controller", "H/W", "Monitor",
+               # the SNMP path's gloss "(Ethernet SNMP Is Enabled)"
+               "Ethernet", "Is"}
 
 
 # Words that show a boolean of the data.
-BOOL_WORDS = {"Enabled", "Disabled", "Supported", "Not", "OK", "FAILED", "Yes", "No"}
+BOOL_WORDS = {"Enabled", "Disabled", "Supported", "Not", "OK", "FAILED", "Yes", "No", "YES", "NO"}
+# A label inside a value column ("192.168.0.9    port: 162").
+INLINE_LABEL = re.compile(r"^[a-z]+:$")
+# A section heading inside a display ("[SNMP Trap Configurations]").
+HEADING = re.compile(r"^\[[A-Za-z ]+\]$")
 
 
 def printable(s):
@@ -202,7 +208,7 @@ class Coverage:
         return tok in self.words or self.number(tok)
 
     def token(self, tok, labels):
-        if tok in labels or tok in self.words or self.number(tok) or self.elapsed(tok):
+        if tok in labels or tok in self.words or self.number(tok) or self.elapsed(tok) or INLINE_LABEL.match(tok):
             return True
         if tok == "N.A." and (self.has_null or self.has_false):
             return True
@@ -246,6 +252,8 @@ def check_text(doc, text):
     headers = set()
     rules = 0
     for i, line in enumerate(lines):
+        if HEADING.match(line):
+            headers.add(i)
         if is_rule(line):
             if rules % 2 == 0:
                 j = i - 1

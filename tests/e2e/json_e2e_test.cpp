@@ -92,6 +92,25 @@ std::string Controller(const std::string& model, int platform, int slots) {
            "[sensor]\nkind = temperature\nvalue = 36\n";
 }
 
+TEST_F(JsonE2E, NetworkAndFibreDisplays) {
+    zvtest::SimHost host("fibre");
+    ASSERT_TRUE(host.ok()) << host.error();
+    const Case cases[] = {
+        {"net info", 0, {"data.network.http_port=80", "data.network.mac_address=\"00-1B-4D-02-10-A0\""}},
+        {"mail info", 0, {"data.mail.recipients.0.address=\"storage@example.com\"",
+                          "data.mail.notification_for_no_event=true"}},
+        {"snmp info", 0, {"data.snmp.traps.0.port=162", "data.snmp.event_notification.value=2"}},
+        {"ntp info", 0, {"data.ntp.time_zone.value=26", "data.ntp.servers.0.ip=\"192.168.20.2\""}},
+        {"fcc nameinfo", 0, {"data.host_names.1.wwn=\"210000E08B050505\""}},
+        {"fcc filterinfo vol=1", 0, {"data.host_filters.1.mask=\"FFFFFFFFFFFFFF00\"",
+                                     "data.host_filters.0.nickname=\"host-a\""}},
+        {"fcc filterinfo vol=9", 18, {"result.text=\"No Such Device.\""}},
+        {"snmp port1 p=65536", 1, {"messages.0.kind=\"error\""}},
+        {"fcc -help", 0, {"data.help.0.line=\"Sub-Command & Parameters Of [ fcc ]\""}},
+    };
+    for (const Case& c : cases) Check(host, c);
+}
+
 TEST_F(JsonE2E, HardwareMonitorLayouts) {
     struct Layout {
         std::string scenario;
