@@ -1,6 +1,7 @@
 // The management port, mail, SNMP, NTP and fibre-channel host commands end
 // to end: the shipped tool, one run per command, against simulated
-// controllers on 127.0.0.1 (the shipped fibre-channel scenario, fibre
+// controllers on 127.0.0.1 (the shipped fibre-channel scenario served by
+// the shipped zodiviz-sim, fibre
 // controllers of setup layouts 1, 2 and 3, a SAS controller with and one
 // without the management port). What a command sets shows on the next
 // display, nothing else moves, and refused commands leave every setting as
@@ -14,6 +15,7 @@
 
 #include "proc.h"
 #include "simhost.h"
+#include "simprogram.h"
 
 namespace {
 
@@ -23,8 +25,13 @@ const char kWrong[] = "GuiErrMsg<0x06>: The Wrong Parameter(s).\n";
 const std::string kRule75(75, '=');
 const std::string kRule77(77, '=');
 
-zvtest::ProcResult Tool(const zvtest::SimHost& host, const std::string& line) {
-    std::vector<std::string> args = {"curctrl=127.0.0.1", host.portArg()};
+// The simulator in this process, or the shipped zodiviz-sim.
+std::string PortOf(const zvtest::SimHost& host) { return std::to_string(host.port()); }
+std::string PortOf(const zvtest::SimProgram& sim) { return sim.Port(); }
+
+template <typename Sim>
+zvtest::ProcResult Tool(const Sim& host, const std::string& line) {
+    std::vector<std::string> args = {"curctrl=127.0.0.1", "port=" + PortOf(host)};
     std::istringstream words(line);
     for (std::string w; words >> w;) args.push_back(w);
     return zvtest::RunTool(args);
@@ -39,7 +46,8 @@ struct Outcome {
 };
 
 // Runs each command and checks its output and exit status.
-void RunCommands(const zvtest::SimHost& host, const std::vector<Outcome>& cases) {
+template <typename Sim>
+void RunCommands(const Sim& host, const std::vector<Outcome>& cases) {
     for (const Outcome& c : cases) {
         const zvtest::ProcResult r = Tool(host, c.command);
         EXPECT_EQ(r.status, c.status) << c.command;
@@ -54,7 +62,8 @@ struct Step {
 };
 
 // Runs each command (which must succeed) and checks its line on the display.
-void RunSteps(const zvtest::SimHost& host, const std::vector<Step>& steps) {
+template <typename Sim>
+void RunSteps(const Sim& host, const std::vector<Step>& steps) {
     for (const Step& s : steps) {
         const zvtest::ProcResult set = Tool(host, s.command);
         EXPECT_EQ(set.status, 0) << s.command;
@@ -65,9 +74,10 @@ void RunSteps(const zvtest::SimHost& host, const std::vector<Step>& steps) {
     }
 }
 
+// The shipped scenario served by the shipped simulator.
 TEST(NetworkBinary, SettingsChangeAndReadBackOnTheFibreController) {
-    zvtest::SimHost host("fibre");
-    ASSERT_TRUE(host.ok()) << host.error();
+    const zvtest::SimProgram host(zvtest::ScenarioPath("fibre"));
+    ASSERT_TRUE(host.Ok());
     RunSteps(host, {
         {"net ipaddr p=10.20.30.40", "net info", "Local IP Address(Used If DHCP Disabled)    : 10.20.30.40"},
         {"net gateway p=10.20.30.1", "net info", "Gateway IP Address(Used If DHCP Disabled)  : 10.20.30.1"},

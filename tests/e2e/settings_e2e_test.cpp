@@ -4,73 +4,19 @@
 // sets shows up on the next display.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <ctime>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "proc.h"
-
-extern char** environ;
+#include "simprogram.h"
 
 namespace {
 
 const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
 const char kUnsupported[] = "GuiErrMsg<0x48>: Unsupported Command.\n";
 
-// zodiviz-sim serving one scenario file on a port of the system's choice.
-class SimProgram {
-public:
-    SimProgram(const zvtest::TempDir& dir, const std::string& name, const std::string& scenario) {
-        const std::string file = dir.file(name + ".scn"), ready = dir.file(name + ".port");
-        zvtest::WriteFile(file, scenario);
-        std::vector<std::string> argv;
-        const std::string emulator = ZV_EMULATOR;
-        if (!emulator.empty()) argv.push_back(emulator);
-        for (const char* a : {ZV_SIM_PATH, "--port", "0", "--ready-file"}) argv.push_back(a);
-        argv.push_back(ready);
-        argv.push_back(file);
-        std::vector<char*> cargv;
-        for (std::string& a : argv) cargv.push_back(&a[0]);
-        cargv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        started_ = posix_spawn(&pid_, cargv[0], &fa, nullptr, cargv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&fa);
-        // The port file appears once the simulator listens.
-        for (int i = 0; started_ && i < 1000 && port_.empty(); ++i) {
-            port_ = zvtest::ReadFile(ready);
-            while (!port_.empty() && (port_.back() == '\n' || port_.back() == ' ')) port_.pop_back();
-            if (port_.empty()) usleep(10000);
-        }
-    }
-    ~SimProgram() {
-        if (!started_) return;
-        ::kill(pid_, SIGTERM);
-        int st = 0;
-        ::waitpid(pid_, &st, 0);
-    }
-    bool Ok() const { return started_ && !port_.empty(); }
-
-    zvtest::ProcResult Tool(const std::string& line) const {
-        std::vector<std::string> args = {"curctrl=127.0.0.1", "port=" + port_};
-        std::istringstream words(line);
-        for (std::string w; words >> w;) args.push_back(w);
-        return zvtest::RunTool(args);
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool started_ = false;
-    std::string port_;
-};
+using zvtest::SimProgram;
 
 struct Layout {
     const char* name;
