@@ -1,11 +1,10 @@
 // The management port, mail, SNMP, NTP and fibre-channel host commands end
 // to end: the shipped tool, one run per command, against simulated
 // controllers on 127.0.0.1 (the shipped fibre-channel scenario served by
-// the shipped zodiviz-sim, fibre
-// controllers of setup layouts 1, 2 and 3, a SAS controller with and one
-// without the management port). What a command sets shows on the next
-// display, nothing else moves, and refused commands leave every setting as
-// it was.
+// the shipped zodiviz-sim; fibre controllers of setup layouts 1, 2 and 3; a
+// SAS controller with and one without the management port). What a command
+// sets shows on the next display, nothing else moves, and refused commands
+// leave every setting as it was.
 #include <gtest/gtest.h>
 
 #include <cstdio>
