@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "proc.h"
 #include "simhost.h"
 #include "simprogram.h"
@@ -272,6 +273,31 @@ TEST(NetworkBinary, ControllerWithoutTheManagementPort) {
                                                "\n[SNMP System Configurations]\n"
                                                "  Community               : quiet\n" +
                                                rule + "\n" + kOk);
+}
+
+// With debugout=on the SMTP password never shows in a dump, neither the
+// stored one read with its page nor a new one written, on every layout
+// (field 71 lies elsewhere on each).
+TEST(NetworkBinary, SmtpPasswordStaysOutOfDumpsOnEveryLayout) {
+    const char* layouts[] = {"platform = 0\n", "platform = 8\nmax_volumes = 16\n",
+                             "platform = 8\nmax_volumes = 128\nsetup_layout = 2\n", "platform = 9\nmax_volumes = 128\n"};
+    for (const char* keys : layouts) {
+        SCOPED_TRACE(keys);
+        zvtest::SimHost host(std::string("[controller]\nmodel = KIV-1882\nethernet = 1\nreset_ms = 0\n") + keys +
+                                 "[network]\nsmtp_account = raidmail\nsmtp_password = OldMailPw7\n",
+                             true);
+        ASSERT_TRUE(host.ok()) << host.error();
+        const zvtest::ProcResult info = Tool(host, "debugout=on mail info");
+        const zvtest::ProcResult set = Tool(host, "debugout=on mail account password=NewMailPw9");
+        EXPECT_EQ(info.status, 0);
+        EXPECT_EQ(set.status, 0);
+        const std::string bytes = zvtest::DumpedBytes(info.out + set.out);
+        EXPECT_NE(bytes.find("raidmail"), std::string::npos);   // the account is no secret
+        EXPECT_NE(bytes.find(std::string(20, '*')), std::string::npos);   // where the password went by
+        EXPECT_EQ(bytes.find("OldMail"), std::string::npos);
+        EXPECT_EQ(bytes.find("NewMail"), std::string::npos);
+        EXPECT_EQ((info.out + set.out).find("MailPw"), std::string::npos);
+    }
 }
 
 // ---- fibre-channel host names and filters -------------------------------------------
