@@ -92,9 +92,9 @@ View DescribeMailInfo(const _MAIL_CONFIG& m, bool perRecipient) {
         g.Line("  Notification For No Event : %s\n",
                {F("notification_for_no_event", Value::Bool(notify), notify ? "YES" : "NO")});
     } else {
-        g.Line("  Sender                    : \"%s\"<%s>\n",
-               {T(Stored(m.sender.name)), T(Stored(m.sender.addr)), J("sender_name", Stored(m.sender.name)),
-                J("sender_address", Stored(m.sender.addr))});
+        // The same sender object as the other layout.
+        g.Group("sender").Line("  Sender                    : \"%s\"<%s>\n",
+                               {F("name", Stored(m.sender.name)), F("address", Stored(m.sender.addr))});
         g.Line("  Account                   : %s\n", {F("account", Stored(m.account))});
         g.Text("[Event Notification Configurations]\n");
         ViewList& to = g.List("recipients");
