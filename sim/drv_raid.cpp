@@ -1,5 +1,6 @@
 #include "sim/drv_raid.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "proto/frame.h"
@@ -8,6 +9,14 @@
 
 namespace zv {
 namespace sim {
+
+namespace {
+uint64_t NowMs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+}  // namespace
 
 SimRaidDriver::SimRaidDriver(SimState state) : ctrl_(std::move(state)) {}
 
@@ -37,7 +46,13 @@ SgOutcome SimRaidDriver::Command(const uint8_t* cdb, size_t cdbLen, int directio
     const bool codeIsRead = code == kPassCodeRead || code == kPassCodeFirmSpec;
     uint32_t rc = kDrvRcOk;
     uint32_t outLen = readCmd ? 0 : msg.length.get();
-    if (gone || (readGone && code == kPassCodeRead)) {
+    if (code == kPassCodeRead && replyHostError_) {
+        out.hostStatus = kSimHostBusy;
+        return out;
+    }
+    if (code == kPassCodeRead && replyCode_) {
+        rc = replyCode_;
+    } else if (gone || (readGone && code == kPassCodeRead)) {
         rc = kDrvRcGone;
     } else if (readCmd != codeIsRead || direction != (readCmd ? kSgDxferFromDev : kSgDxferToDev) ||
                (!readCmd && (msg.headerLength != kPassHeaderLength ||
@@ -84,6 +99,7 @@ uint32_t SimRaidDriver::Dispatch(uint32_t code, uint8_t* msgData, uint32_t lengt
                 --emptyReads;
                 return kDrvRcOk;
             }
+            ReleaseDelayed();
             size_t limit = readChunk < kPassDataSize ? readChunk : kPassDataSize;
             size_t n = readBuf_.size() < limit ? readBuf_.size() : limit;
             for (size_t i = 0; i < n; ++i) {
@@ -96,6 +112,7 @@ uint32_t SimRaidDriver::Dispatch(uint32_t code, uint8_t* msgData, uint32_t lengt
         case kPassCodeClearRead:
             ++clearReads;
             readBuf_.clear();
+            delayed_.clear();
             return kDrvRcOk;
         case kPassCodeClearWrite:
             ++clearWrites;
@@ -127,10 +144,35 @@ void SimRaidDriver::TakeFrames() {
         size_t total = static_cast<size_t>(e);
         if (writeBuf_.size() < total) return;
         requests.emplace_back(writeBuf_.begin(), writeBuf_.begin() + static_cast<std::ptrdiff_t>(total));
-        std::vector<uint8_t> reply = ctrl_.HandleFrame(writeBuf_.data(), total);
-        readBuf_.insert(readBuf_.end(), reply.begin(), reply.end());
+        // A new request: whatever the last one's faults did to its reply
+        // messages ends here.
+        replyCode_ = 0;
+        replyHostError_ = false;
+        const FaultPlan plan = faults_.Match(total > 5 ? writeBuf_[5] : 0);
+        std::vector<uint8_t> reply;
+        if (plan.reset) ctrl_.Restart();
+        else if (plan.status) reply = SimReply::Status(plan.status).Frame();
+        else if (!plan.silence) reply = ctrl_.HandleFrame(writeBuf_.data(), total);
         writeBuf_.erase(writeBuf_.begin(), writeBuf_.begin() + static_cast<std::ptrdiff_t>(total));
+        replyCode_ = plan.driverCode;
+        replyHostError_ = plan.hostError;
+        if (reply.empty() || plan.drop) continue;
+        reply = ApplyFrameFaults(plan, std::move(reply));
+        for (int copy = plan.duplicate ? 2 : 1; copy > 0; --copy) {
+            if (plan.delayMs) {
+                delayed_.insert(delayed_.end(), reply.begin(), reply.end());
+                delayedDueMs_ = NowMs() + plan.delayMs;
+            } else {
+                readBuf_.insert(readBuf_.end(), reply.begin(), reply.end());
+            }
+        }
     }
+}
+
+void SimRaidDriver::ReleaseDelayed() {
+    if (delayed_.empty() || NowMs() < delayedDueMs_) return;
+    readBuf_.insert(readBuf_.end(), delayed_.begin(), delayed_.end());
+    delayed_.clear();
 }
 
 }  // namespace sim

@@ -8,12 +8,17 @@
 // return code 1 when all went well, 6 for a message it cannot take (wrong
 // signature, unknown control code, a request too large for its buffer) and
 // 136 when the controller is gone.
+//
+// Fault rules (sim/fault.h) apply to each request frame the driver hands to
+// the controller, as the UDP server applies them to datagrams; drv=RC and
+// hosterr change the read messages that would carry the reply.
 #pragma once
 #include <cstdint>
 #include <deque>
 #include <vector>
 
 #include "sim/drv_device.h"
+#include "sim/fault.h"
 #include "sim/firmware.h"
 
 namespace zv {
@@ -27,6 +32,7 @@ public:
                       size_t dataLen) override;
 
     SimController& Controller() { return ctrl_; }
+    FaultSet& Faults() { return faults_; }
 
     // Knobs for failures.
     bool gone = false;              // every message answers 136
@@ -52,9 +58,17 @@ private:
     uint32_t Dispatch(uint32_t code, uint8_t* msgData, uint32_t length, uint32_t* outLength);
     void TakeFrames();
 
+    // A delayed reply joins the read buffer once its time has come.
+    void ReleaseDelayed();
+
     SimController ctrl_;
+    FaultSet faults_;
     std::vector<uint8_t> writeBuf_;
     std::deque<uint8_t> readBuf_;
+    std::vector<uint8_t> delayed_;
+    uint64_t delayedDueMs_ = 0;
+    uint32_t replyCode_ = 0;      // return code of the read messages of the current request (0: none)
+    bool replyHostError_ = false; // its read messages fail with a host error
 };
 
 }  // namespace sim

@@ -295,6 +295,8 @@ struct ExclusiveOpens {
         h.insert(pid);
         return false;
     }
+    // An open granted by Refuse that did not happen after all.
+    void Forget(const std::string& path, pid_t pid) { holders[path].erase(pid); }
 };
 
 // Answers one notification; false when the listener is gone.
@@ -331,9 +333,33 @@ bool ServeOne(int listener, const std::map<std::string, SimScsiDevice*>& devices
                 --it->second;
                 resp->flags = 0;
                 resp->error = -EBUSY;
-            } else if (devices.count(path) && exclusive.Refuse(path, static_cast<pid_t>(req->pid))) {
-                resp->flags = 0;
-                resp->error = -EBUSY;
+            } else if (devices.count(path)) {
+                if (exclusive.Refuse(path, static_cast<pid_t>(req->pid))) {
+                    resp->flags = 0;
+                    resp->error = -EBUSY;
+                } else {
+                    // The node is opened here and handed over before the
+                    // program runs on: let through, its open would happen
+                    // only later and a second process could slip in between.
+                    UniqueFd node(::open(path.c_str(), static_cast<int>(flags & (O_ACCMODE | O_NONBLOCK)) | O_CLOEXEC));
+                    if (!node.Valid()) {
+                        exclusive.Forget(path, static_cast<pid_t>(req->pid));
+                        resp->flags = 0;
+                        resp->error = -errno;
+                    } else {
+                        seccomp_notif_addfd add{};
+                        add.id = req->id;
+                        add.flags = SECCOMP_ADDFD_FLAG_SEND;
+                        add.srcfd = static_cast<uint32_t>(node.Get());
+                        add.newfd_flags = static_cast<uint32_t>(flags & O_CLOEXEC);
+                        // The call completes with the new descriptor; nothing is left to send.
+                        if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_ADDFD, &add) >= 0) return true;
+                        exclusive.Forget(path, static_cast<pid_t>(req->pid));
+                        if (errno == ENOENT) return true;   // the call was interrupted
+                        resp->flags = 0;
+                        resp->error = -EMFILE;
+                    }
+                }
             }
         }
     } else {

@@ -30,6 +30,8 @@ const KindName kKinds[] = {
     {FaultKind::kGarbage, "garbage", true},    {FaultKind::kNoise, "noise", true},
     {FaultKind::kStatus, "status", true},
     {FaultKind::kOtherPort, "otherport", false},
+    {FaultKind::kSilence, "silence", false},   {FaultKind::kReset, "reset", false},
+    {FaultKind::kDriverCode, "drv", true},     {FaultKind::kHostError, "hosterr", false},
 };
 
 }  // namespace
@@ -83,6 +85,10 @@ bool ParseFaultRule(const std::string& text, FaultRule* out, std::string* err) {
                 *err = "bad number '" + val + "' for fault '" + key + "'";
                 return false;
             }
+            if (r.kind == FaultKind::kDriverCode && (r.value == 0 || r.value == 1)) {
+                *err = "drv takes a driver return code other than 0 and 1 (which mean success)";
+                return false;
+            }
             if (r.kind == FaultKind::kNoise && (r.value == 0 || r.value > 1400)) {
                 *err = "noise takes 1 to 1400 bytes";
                 return false;
@@ -111,6 +117,12 @@ bool ParseFaultRule(const std::string& text, FaultRule* out, std::string* err) {
                 return false;
             }
             r.remaining = static_cast<int>(v);
+        } else if (key == "after") {
+            if (v > 0x7FFFFFFF) {
+                *err = "after takes 0 to 2147483647 requests";
+                return false;
+            }
+            r.after = v;
         } else {
             *err = "unknown fault option '" + key + "'";
             return false;
@@ -127,9 +139,10 @@ std::string FaultRuleText(const FaultRule& rule) {
     if (rule.kind == FaultKind::kStatus) s += std::string("=") + rule.letter;
     else if (rule.kind == FaultKind::kDelay || rule.kind == FaultKind::kTruncate ||
              rule.kind == FaultKind::kGarbage || rule.kind == FaultKind::kNoise ||
-             rule.kind == FaultKind::kOversize)
+             rule.kind == FaultKind::kOversize || rule.kind == FaultKind::kDriverCode)
         s += "=" + std::to_string(rule.value);
     if (rule.code >= 0) s += ",code=" + std::to_string(rule.code);
+    if (rule.after > 0) s += ",after=" + std::to_string(rule.after);
     if (rule.remaining >= 0) s += ",count=" + std::to_string(rule.remaining);
     return s;
 }
@@ -149,6 +162,7 @@ bool FaultSet::Add(const std::string& text, std::string* err) {
 void FaultSet::Clear() {
     std::lock_guard<std::mutex> lock(mu_);
     rules_.clear();
+    silenced_ = false;
 }
 
 size_t FaultSet::Size() const {
@@ -161,6 +175,11 @@ FaultPlan FaultSet::Match(uint8_t code) {
     FaultPlan plan;
     for (auto it = rules_.begin(); it != rules_.end();) {
         if (it->code >= 0 && it->code != code) {
+            ++it;
+            continue;
+        }
+        if (it->after > 0) {
+            --it->after;
             ++it;
             continue;
         }
@@ -181,9 +200,19 @@ FaultPlan FaultSet::Match(uint8_t code) {
         case FaultKind::kNoise: plan.noise = it->value; break;
         case FaultKind::kStatus: plan.status = it->letter; break;
         case FaultKind::kOtherPort: plan.otherPort = true; break;
+        case FaultKind::kSilence: silenced_ = true; break;
+        case FaultKind::kReset: plan.reset = true; break;
+        case FaultKind::kDriverCode: plan.driverCode = it->value; break;
+        case FaultKind::kHostError: plan.hostError = true; break;
         }
         if (it->remaining > 0 && --it->remaining == 0) it = rules_.erase(it);
         else ++it;
+    }
+    // A hung controller stays hung, whatever else was asked of it.
+    if (silenced_) {
+        FaultPlan hung;
+        hung.silence = true;
+        return hung;
     }
     return plan;
 }

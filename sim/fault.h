@@ -6,7 +6,7 @@
 // each time it applies.
 //
 // Text form (command line and scenario files):
-//   KIND[=VALUE][,code=N][,count=K]
+//   KIND[=VALUE][,code=N][,after=A][,count=K]
 //   drop              no reply (the request is still carried out)
 //   delay=MS          reply after MS milliseconds
 //   dup               reply twice
@@ -20,6 +20,18 @@
 //   status=L          answer status letter L instead (the request is not
 //                     carried out)
 //   otherport         send the reply from a second socket (another port)
+//   silence           the controller hangs: from this request on it carries
+//                     out nothing and answers nothing, whatever the code
+//   reset             the controller restarts on this request (it is not
+//                     carried out, no reply; then silent for the restart time)
+//   drv=RC            driver stand-in only: the read messages of this request
+//                     answer driver return code RC (6, 136, ...) until the
+//                     next request
+//   hosterr           driver stand-in only: the read messages of this request
+//                     fail with a host error until the next request
+//
+// after=A lets the first A matching requests pass untouched (the rule waits
+// for the (A+1)-th, e.g. a block in the middle of a download).
 #pragma once
 #include <cstdint>
 #include <mutex>
@@ -29,14 +41,18 @@
 namespace zv {
 namespace sim {
 
-enum class FaultKind { kDrop, kDelay, kDuplicate, kBadChecksum, kTruncate, kOversize, kGarbage, kNoise, kStatus, kOtherPort };
+enum class FaultKind {
+    kDrop, kDelay, kDuplicate, kBadChecksum, kTruncate, kOversize, kGarbage, kNoise, kStatus, kOtherPort,
+    kSilence, kReset, kDriverCode, kHostError
+};
 
 struct FaultRule {
     FaultKind kind = FaultKind::kDrop;
     int code = -1;          // -1: every command code
-    uint32_t value = 0;     // delay ms, truncate length, oversize length, garbage or noise bytes
+    uint32_t value = 0;     // delay ms, truncate length, oversize length, garbage or noise bytes, driver code
     char letter = 'O';      // for kStatus
     int remaining = -1;     // -1: unlimited
+    uint32_t after = 0;     // matching requests let through before the rule applies
 };
 
 // Parses the text form; on failure returns false with a message in *err.
@@ -57,6 +73,10 @@ struct FaultPlan {
     uint32_t noise = 0;     // 0: none
     char status = 0;        // 0: none
     bool otherPort = false;
+    bool silence = false;   // not carried out, no reply (now and for every later request)
+    bool reset = false;     // the controller restarts instead of carrying it out
+    uint32_t driverCode = 0;   // 0: none
+    bool hostError = false;
 };
 
 // Thread-safe list of rules.
@@ -74,6 +94,7 @@ public:
 private:
     mutable std::mutex mu_;
     std::vector<FaultRule> rules_;
+    bool silenced_ = false;
 };
 
 // Applies the frame-changing parts of a plan (checksum, oversize, garbage,

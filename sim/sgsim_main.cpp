@@ -39,7 +39,7 @@ namespace {
 
 const char kUsage[] =
     "usage: zodiviz-sgsim [--raid N[=SCENARIO]]... [--sas N[=DEVICEID]]... [--sas-scenario N=FILE]...\n"
-    "                     [--disk N]... [--busy N=K]...\n"
+    "                     [--disk N]... [--busy N=K]... [--fault N=RULE]... [--requests FILE]\n"
     "                     -- PROGRAM [ARGS...]\n"
     "\n"
     "Runs PROGRAM on a simulated machine: each option puts a device behind /dev/sgN\n"
@@ -58,6 +58,11 @@ const char kUsage[] =
     "  --disk N             a disk\n"
     "  --busy N=K           the first K exclusive opens of /dev/sgN fail (EBUSY), as\n"
     "                       when another process holds the node\n"
+    "  --fault N=RULE       fault rule for the RAID controller on /dev/sgN\n"
+    "                       (zodiviz-sim --help lists the rules; drv=RC and hosterr\n"
+    "                       change the driver's read messages), repeatable\n"
+    "  --requests FILE      at the end, write the command codes each RAID controller\n"
+    "                       took, in order: one line per node, \"/dev/sgN: 19 35 ...\"\n"
     "  --help               show this text\n";
 
 int Usage(const std::string& msg) {
@@ -108,6 +113,8 @@ struct Options {
     std::map<size_t, SasScenario> sasScenarios;   // machine entry -> adapter and topology
     std::vector<char*> program;
     std::map<std::string, int> busy;   // node path -> refused exclusive opens
+    std::map<std::string, std::vector<FaultRule>> faults;   // node path -> fault rules
+    std::string requestsFile;
 };
 
 int Parse(int argc, char** argv, Options* o) {
@@ -124,6 +131,10 @@ int Parse(int argc, char** argv, Options* o) {
         }
         if (i + 1 >= argc) return Usage("option '" + a + "' needs a value");
         std::string v = argv[++i];
+        if (a == "--requests") {
+            o->requestsFile = v;
+            continue;
+        }
         std::string num = v.substr(0, v.find('='));
         std::string extra = v.find('=') == std::string::npos ? "" : v.substr(v.find('=') + 1);
         long sg = 0;
@@ -133,6 +144,13 @@ int Parse(int argc, char** argv, Options* o) {
             long k = 0;
             if (!ParseNumber(extra, 10, 1, 1000000, &k)) return Usage("bad count in '" + v + "'");
             o->busy["/dev/sg" + std::to_string(sg)] = static_cast<int>(k);
+            continue;
+        }
+        if (a == "--fault") {
+            FaultRule rule;
+            std::string err;
+            if (!ParseFaultRule(extra, &rule, &err)) return Usage("bad fault '" + extra + "': " + err);
+            o->faults["/dev/sg" + std::to_string(sg)].push_back(rule);
             continue;
         }
         if (a == "--raid") {
@@ -235,6 +253,26 @@ int SetUpNamespace(const std::vector<LocalDevice>& machine, std::string* stageOu
     return -1;   // go on
 }
 
+// The codes each RAID controller took, one line per node.
+bool WriteRequests(const std::string& file, const std::map<std::string, SimScsiDevice*>& devices) {
+    std::string text;
+    for (const auto& kv : devices) {
+        auto* raid = dynamic_cast<SimRaidDriver*>(kv.second);
+        if (!raid) continue;
+        text += kv.first + ":";
+        for (const std::vector<uint8_t>& frame : raid->requests)
+            text += " " + std::to_string(frame.size() > 5 ? frame[5] : 0);
+        text += "\n";
+    }
+    FILE* f = std::fopen(file.c_str(), "w");
+    if (!f) {
+        std::fprintf(stderr, "zodiviz-sgsim: cannot write %s: %s\n", file.c_str(), std::strerror(errno));
+        return false;
+    }
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 int Run(int argc, char** argv) {
     Options o;
     int rc = Parse(argc, argv, &o);
@@ -257,6 +295,8 @@ int Run(int argc, char** argv) {
                 sas->Adapter().State().deviceId = o.sasIds[i];
             }
             std::string path = "/dev/sg" + std::to_string(o.machine[i].node.sg);
+            if (auto* raid = dynamic_cast<SimRaidDriver*>(dev.get()))
+                for (const FaultRule& rule : o.faults[path]) raid->Faults().Add(rule);
             devices[path] = dev.get();
             owned[path] = std::move(dev);
         }
@@ -272,6 +312,7 @@ int Run(int argc, char** argv) {
             std::fprintf(stderr, "zodiviz-sgsim: %s was held: refused %d exclusive open(s)\n", kv.first.c_str(),
                          kv.second);
         if (rc < 0) rc = 2;
+        if (!o.requestsFile.empty() && !WriteRequests(o.requestsFile, devices)) rc = 2;
     }
     if (!stage.empty()) {
         ::umount2(stage.c_str(), MNT_DETACH);

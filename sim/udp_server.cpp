@@ -126,6 +126,12 @@ uint64_t SimUdpServer::ServedTotal() const {
 void SimUdpServer::ResetCounts() {
     std::lock_guard<std::mutex> lock(countMu_);
     counts_.fill(0);
+    order_.clear();
+}
+
+std::vector<uint8_t> SimUdpServer::Requests() const {
+    std::lock_guard<std::mutex> lock(countMu_);
+    return order_;
 }
 
 void SimUdpServer::Loop() {
@@ -151,9 +157,16 @@ void SimUdpServer::Loop() {
         if (n >= 1) {
             std::lock_guard<std::mutex> lock(countMu_);
             ++counts_[code];
+            if (order_.size() < kOrderKept) order_.push_back(code);
         }
         FaultPlan plan = faults_.Match(code);
         std::vector<uint8_t> reply;
+        if (plan.silence) return;
+        if (plan.reset) {
+            std::lock_guard<std::mutex> lock(ctrlMu_);
+            ctrl_.Restart();
+            return;
+        }
         if (plan.status) {
             reply = SimReply::Status(plan.status).Frame();
         } else {

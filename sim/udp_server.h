@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/fault.h"
 #include "sim/firmware.h"
@@ -62,7 +63,11 @@ public:
     // Complete requests received, per command code and in all.
     uint64_t Served(uint8_t code) const;
     uint64_t ServedTotal() const;
+    // The command codes of the complete requests, in the order they came
+    // (the first kOrderKept of them).
+    std::vector<uint8_t> Requests() const;
     void ResetCounts();
+    static constexpr size_t kOrderKept = 100000;
 
 private:
     void Loop();
@@ -72,6 +77,7 @@ private:
     FaultSet faults_;
     mutable std::mutex countMu_;
     std::array<uint64_t, 256> counts_{};
+    std::vector<uint8_t> order_;
     UniqueFd sock_;
     UniqueFd altSock_;     // second socket for replies from another port
     UniqueFd wakeRead_;    // self-pipe that wakes the loop for Stop()

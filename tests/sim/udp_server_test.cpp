@@ -274,7 +274,26 @@ TEST_P(FaultRuleTest, Parses) {
         EXPECT_EQ(again.value, r.value);
         EXPECT_EQ(again.remaining, r.remaining);
         EXPECT_EQ(again.letter, r.letter);
+        EXPECT_EQ(again.after, r.after);
     }
+}
+
+// after= lets matching requests pass first; a hung controller stays hung
+// for every code.
+TEST(FaultSetTest, AfterWaitsItsTurnAndSilenceLasts) {
+    sim::FaultSet s;
+    std::string err;
+    ASSERT_TRUE(s.Add("reset,code=32,after=1,count=1", &err)) << err;
+    EXPECT_FALSE(s.Match(32).reset);
+    EXPECT_FALSE(s.Match(35).reset);
+    EXPECT_TRUE(s.Match(32).reset);
+    EXPECT_FALSE(s.Match(32).reset);
+    ASSERT_TRUE(s.Add("silence,code=33", &err)) << err;
+    EXPECT_FALSE(s.Match(32).silence);
+    EXPECT_TRUE(s.Match(33).silence);
+    EXPECT_TRUE(s.Match(19).silence);
+    s.Clear();
+    EXPECT_FALSE(s.Match(19).silence);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FaultRuleTest,
@@ -290,7 +309,11 @@ INSTANTIATE_TEST_SUITE_P(Table, FaultRuleTest,
                                            RuleCase{"drop,colour=1", false}, RuleCase{"garbage=100000", false},
                                            RuleCase{"oversize=16777216", false}, RuleCase{"drop,", false},
                                            RuleCase{"noise=6,code=32", true}, RuleCase{"noise=0", false},
-                                           RuleCase{"noise=1401", false}, RuleCase{"noise", false}));
+                                           RuleCase{"noise=1401", false}, RuleCase{"noise", false},
+                                           RuleCase{"silence", true}, RuleCase{"reset,code=32,after=1", true},
+                                           RuleCase{"drv=136,code=35", true}, RuleCase{"hosterr,count=2", true},
+                                           RuleCase{"drv=1", false}, RuleCase{"drv", false},
+                                           RuleCase{"hosterr=1", false}, RuleCase{"drop,after=x", false}));
 
 }  // namespace
 }  // namespace zv
