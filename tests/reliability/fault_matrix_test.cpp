@@ -52,6 +52,7 @@ struct Family {
     int passTimeoutS;      // the exchange's time-out through the driver (Part of the exchange)
     int udpTimeoutS;       // and over UDP
     bool savesFile;        // writes {dir}/out.bin
+    int tries = 1;         // requests the command makes before it gives up
 };
 
 // The families. Time-outs: 3 s for the system information through the
@@ -60,12 +61,15 @@ struct Family {
 const Family kFamilies[] = {
     {"sys info", "sys info", 35, Pick::kLast, 3, 5, false},
     {"rsf info", "rsf info", 32, Pick::kFirst, 60, 5, false},
-    {"vsf info", "vsf info", 33, Pick::kFirst, 60, 5, false},
+    // The volume map skips a volume it cannot read; a row whose RAID-set
+    // read fails ends the listing.
+    {"vsf info", "vsf info", 32, Pick::kFirst, 60, 5, false},
     {"disk info", "disk info", 34, Pick::kFirst, 60, 5, false},
     {"event info", "event info", 26, Pick::kFirst, 60, 5, false},
     {"hw info", "hw info", 27, Pick::kFirst, 60, 5, false},
     {"vsf create", "vsf create raid=1 level=5 capacity=100 name=Vol3", 96, Pick::kFirst, 60, 5, false},
-    {"setup write", "sys hpdforrebuilding p=1", 31, Pick::kLast, 60, 5, false},
+    // A setup write that fails is tried once more in the short form.
+    {"setup write", "sys hpdforrebuilding p=1", 31, Pick::kLast, 60, 5, false, 2},
     {"firmware download", "sys updatefw path={dir}/fw.bin", 31, Pick::kMiddle, 60, 60, false},
     {"config save", "sys savebin path={dir}/out.bin", 31, Pick::kMiddle, 60, 5, true},
 };
@@ -322,8 +326,8 @@ TEST_P(FaultMatrix, Cell) {
 
     const int timeoutS = c.link == Link::kUdp ? fam.udpTimeoutS : fam.passTimeoutS;
     std::string rule = Replace(c.fault.rule, "DELAY", std::to_string(timeoutS * 1000 + 1500));
-    rule += ",code=" + std::to_string(fam.code) + ",after=" + std::to_string(k) + ",count=1";
-    if (std::string(c.fault.rule) == "silence") rule = Replace(rule, ",count=1", "");
+    rule += ",code=" + std::to_string(fam.code) + ",after=" + std::to_string(k) + ",count=" + std::to_string(fam.tries);
+    if (std::string(c.fault.rule) == "silence") rule = Replace(rule, ",count=" + std::to_string(fam.tries), "");
 
     CellRun r = Once(rule);
     std::vector<std::string> problems;
@@ -332,7 +336,7 @@ TEST_P(FaultMatrix, Cell) {
     // Bounded: the failing exchange's time-out at most, plus what the clean
     // run took and a margin for a loaded machine.
     const double margin = std::string(ZV_EMULATOR).empty() ? 3.0 : 8.0;
-    const double bound = (c.fault.timesOut ? timeoutS : 0) + clean.seconds + margin;
+    const double bound = (c.fault.timesOut ? timeoutS * fam.tries : 0) + clean.seconds + margin;
     if (r.seconds > bound) {
         char t[96];
         std::snprintf(t, sizeof t, "took %.1f s, more than %.1f s", r.seconds, bound);
@@ -356,10 +360,11 @@ TEST_P(FaultMatrix, Cell) {
         if (r.proc.status != c.fault.result) problems.push_back("exit status " + std::to_string(r.proc.status));
         if (r.proc.out.size() < strlen(line) || r.proc.out.compare(r.proc.out.size() - strlen(line), std::string::npos, line) != 0)
             problems.push_back("does not end in " + std::string(line) + ": " + r.proc.out);
-        // The command stops at the failed request.
-        if (r.codes.size() > target + 1) {
+        // The command stops at the failed request (or its last try).
+        const size_t last = target + static_cast<size_t>(fam.tries);
+        if (r.codes.size() > last) {
             std::string extra;
-            for (size_t i = target + 1; i < r.codes.size(); ++i) extra += " " + std::to_string(r.codes[i]);
+            for (size_t i = last; i < r.codes.size(); ++i) extra += " " + std::to_string(r.codes[i]);
             problems.push_back("requests after the failed one:" + extra);
         }
     }
