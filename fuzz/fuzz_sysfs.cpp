@@ -1,0 +1,134 @@
+// Fuzz target: what the local transports read of procfs and sysfs. The
+// input, cut at 0x1E bytes, becomes the files of a small tree: the two
+// procfs tables, the class entry's vendor, state and type, and a SCSI
+// device (its name, type, vendor, model, revision and generic node). The
+// probes of the driver pass-through, the node table, the device list and
+// the address parser then read them.
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "transport/passioctl.h"
+#include "transport/scsi_platform.h"
+#include "transport/sgscan.h"
+
+namespace {
+
+class TreePlatform : public zv::ScsiPlatform {
+public:
+    explicit TreePlatform(std::string root) : root_(std::move(root)) {}
+    std::string ProcRoot() override { return root_ + "/proc"; }
+    std::string SysRoot() override { return root_ + "/sys"; }
+    int OpenNode(const char*, int) override { return -1; }
+    void SleepMs(uint32_t) override {}
+
+private:
+    std::string root_;
+};
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+// The tree goes when the fuzzer ends.
+struct Tree {
+    std::string root;
+    ~Tree() {
+        if (!root.empty()) nftw(root.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+};
+
+std::string Root() {
+    static Tree tree;
+    std::string& root = tree.root;
+    if (root.empty()) {
+        char tmpl[] = "/tmp/zv_fuzz_sysfs_XXXXXX";
+        if (!mkdtemp(tmpl)) std::abort();
+        root = tmpl;
+        for (const char* d : {"/proc", "/proc/scsi", "/proc/scsi/sg", "/sys", "/sys/class", "/sys/class/scsi_generic",
+                              "/sys/class/scsi_generic/sg0", "/sys/class/scsi_generic/sg0/device", "/sys/bus",
+                              "/sys/bus/scsi", "/sys/bus/scsi/devices"})
+            mkdir((root + d).c_str(), 0700);
+    }
+    return root;
+}
+
+void Put(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+// A name a directory can have.
+std::string DirName(const std::string& s) {
+    std::string n;
+    for (char c : s)
+        if (c != '/' && c != 0 && n.size() < 64) n.push_back(c);
+    if (n.empty() || n == "." || n == "..") n = "0:0:16:0";
+    return n;
+}
+
+void RemoveDevice(const std::string& dir) {
+    for (const char* f : {"type", "vendor", "model", "rev", "generic/dev", "scsi_generic:sg0/dev"}) unlink((dir + "/" + f).c_str());
+    rmdir((dir + "/generic").c_str());
+    rmdir((dir + "/scsi_generic:sg0").c_str());
+    rmdir(dir.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static TreePlatform platform(Root());
+    static bool installed = false;
+    if (!installed) {
+        zv::SetScsiPlatform(&platform);
+        installed = true;
+    }
+    std::vector<std::string> parts(10);
+    size_t k = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0x1E && k + 1 < parts.size()) ++k;
+        else parts[k].push_back(static_cast<char>(data[i]));
+    }
+    const std::string root = Root();
+    Put(root + "/proc/scsi/sg/devices", parts[0]);
+    Put(root + "/proc/scsi/sg/device_strs", parts[1]);
+    const std::string cls = root + "/sys/class/scsi_generic/sg0/device";
+    Put(cls + "/vendor", parts[2]);
+    Put(cls + "/state", parts[3]);
+    Put(cls + "/type", parts[4]);
+    const std::string dev = root + "/sys/bus/scsi/devices/" + DirName(parts[5]);
+    mkdir(dev.c_str(), 0700);
+    Put(dev + "/type", parts[6]);
+    Put(dev + "/vendor", parts[2]);
+    Put(dev + "/model", parts[7]);
+    Put(dev + "/rev", parts[8]);
+    const std::string gen = dev + ((data[0] & 1) ? "/generic" : "/scsi_generic:sg0");
+    mkdir(gen.c_str(), 0700);
+    Put(gen + "/dev", parts[9]);
+
+    for (int n = 0; n < 3; ++n) {
+        zv::LinuxPassIoctlInterface pass(&platform);
+        pass.init(n);
+    }
+    zv::SgNodeTable table;
+    zv::ReadSgNodeTable(platform.ProcRoot(), platform.SysRoot(), &table);
+    for (int n : table.Candidates(256)) {
+        zv::LinuxPassIoctlInterface pass(&platform);
+        pass.init(n, table);
+    }
+    zv::DeviceList list;
+    const int count = zv::list_sg_devices(&list);
+    zv::SgDeviceList lazy;
+    if (lazy.Count() != count) std::abort();
+    for (int i = 0; i < lazy.Count(); ++i) lazy.Entry(i);
+    zv::_HCTL address;
+    zv::parse_hctl(parts[5].c_str(), &address);
+    RemoveDevice(dev);
+    return 0;
+}
