@@ -2,6 +2,7 @@
 // the same time the protocol library bound to that controller.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kivlib/kivlib_ex.h"
@@ -119,6 +120,17 @@ public:
     int Exe_Vol_Info_Cmd(int count, char** words);
     int Exe_Vol_Create_R5060_Cmd(int count, char** words);
     int Exe_Vol_ScheduleVolumeCheck_Cmd(int count, char** words);
+    // Encryption keys (cli_vsf_keys.cpp).
+    int Exe_Vol_GenerateKeyFile_Cmd(int count, char** words);
+    int Exe_Vol_GenerateKeyFile2_Cmd(int count, char** words);
+    int Exe_Vol_MakeAESKeyInvalid_Cmd(int count, char** words);
+    int Exe_Vol_MakeAESKeyValid_Cmd(int count, char** words);
+    int Exe_Vol_DownloadKeyFile_Cmd(int count, char** words);
+    // Checks a key file's bytes whole, then sends them; 1 after "Invalid
+    // Encryption Key File" for a file that fails the checks or leaves a
+    // volume set it names locked.
+    int Do_DownloadKey_Cmd(unsigned char* data, int length);
+    uint32_t DownloadKeyFile(const uint8_t* data, size_t length, const std::string& path);
     int Display_Vsf_CMD_Help(int count, char** words);
 
     // disk

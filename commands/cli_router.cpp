@@ -4,6 +4,7 @@
 #include "commands/cli_commands.h"
 #include "commands/drive_test_args.h"
 #include "commands/files_args.h"
+#include "commands/keys_args.h"
 #include "commands/raid_args.h"
 #include "commands/net_args.h"
 #include "commands/settings_args.h"
@@ -40,11 +41,11 @@ const SubCommand<C> kVsf[] = {
     {"stopcheck", &C::Exe_Vol_Stop_Check_Cmd},
     {"info", &C::Exe_Vol_Info_Cmd, kVsfInfoArgs},
     {"create5060", &C::Exe_Vol_Create_R5060_Cmd, kVsfCreate5060Args},
-    {"genkey", NB},          // Exe_Vol_GenerateKeyFile_Cmd
-    {"genkey2", NB},         // Exe_Vol_GenerateKeyFile2_Cmd
-    {"lock", NB},            // Exe_Vol_MakeAESKeyInvalid_Cmd
-    {"unlock", NB},          // Exe_Vol_MakeAESKeyValid_Cmd
-    {"dlkey", NB},           // Exe_Vol_DownloadKeyFile_Cmd
+    {"genkey", &C::Exe_Vol_GenerateKeyFile_Cmd, kVsfGenKeyArgs},
+    {"genkey2", &C::Exe_Vol_GenerateKeyFile2_Cmd},
+    {"lock", &C::Exe_Vol_MakeAESKeyInvalid_Cmd, kVsfVolArgs},
+    {"unlock", &C::Exe_Vol_MakeAESKeyValid_Cmd},
+    {"dlkey", &C::Exe_Vol_DownloadKeyFile_Cmd, kVsfDlKeyArgs},
     {"scheck", &C::Exe_Vol_ScheduleVolumeCheck_Cmd, kVsfScheduleArgs},
     {"-help", &C::Display_Vsf_CMD_Help},
     {"?", &C::Display_Vsf_CMD_Help},

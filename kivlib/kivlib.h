@@ -275,6 +275,20 @@ public:
     FileSystem* Files() const { return m_files; }
     // ==== end of firmware download ==========================================
 
+    // ==== key material (keys.cpp; keys.h) ===================================
+    // A key buffer for the encrypted volume sets without a key among those at
+    // the 0-based map positions given (count 0: every volume set), each with
+    // a new key text from the host's random source. 1 for a position not in
+    // the map, when no selected volume set qualifies, or when the random
+    // source fails; 12 (bufferLength set to 0) when the buffer is too small;
+    // 6 for absent arguments or more than 128 positions, before any read.
+    virtual uint32_t KivGenerateAESKeyBuffer(uint8_t count, const uint8_t* positions, uint32_t* bufferLength,
+                                             uint8_t* buffer);
+    // The platform whose random source key texts come from (null: the
+    // host's own).
+    Platform& HostPlatform() { return m_hostPlatform ? *m_hostPlatform : DefaultPlatform(); }
+    // ==== end of key material ===============================================
+
     // ==== management port, mail, SNMP, NTP (netcfg.cpp; netcfg.h) ==========
     // "Port" below: the controller must have its management port (the
     // system information's hasEthernet), else 72 without I/O. Addresses are

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/runtime.h"
 #include "sim/state.h"
@@ -40,6 +41,12 @@ void InstallSetupHandlers(SimController& c);
 // part of it.
 void InstallDownloadHandlers(SimController& c);
 void InstallStagedFirmware(SimController& c);
+// Key files come through the same download (sim_keys.cpp): whether a
+// complete download is one, and taking it (checked whole; the volume sets
+// it names get their keys and are unlocked).
+bool IsKeyFileImage(const std::vector<uint8_t>& image);
+struct SimReply;
+SimReply TakeKeyFile(SimController& c, const std::vector<uint8_t>& file);
 // Installs the management port's commands: DHCP with the local address
 // (57), the hardware address (23) and the terminal port (55)
 // (SimController's constructor does).

@@ -4,6 +4,7 @@
 // the download ("R"), as does the block a scenario makes fail. A complete
 // image is staged and takes effect only at the next restart.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "proto/protocol.h"
@@ -68,6 +69,16 @@ SimReply Block(SimController& c, const uint8_t* p, size_t n) {
     fw.receiving.insert(fw.receiving.end(), p + kHead, p + kHead + bytes);
     ++fw.nextBlock;
     if (!last) return SimReply::Status('A');
+    if (IsKeyFileImage(fw.receiving)) {
+        // A key file, not firmware: nothing is staged.
+        std::vector<uint8_t> file;
+        file.swap(fw.receiving);
+        fw.active = false;
+        fw.nextBlock = 0;
+        SimReply r = TakeKeyFile(c, file);
+        std::fill(file.begin(), file.end(), 0);
+        return r;
+    }
 
     SimFirmwareImage img;
     img.bytes.swap(fw.receiving);

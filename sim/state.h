@@ -86,6 +86,7 @@ struct SimVolume {
     uint8_t subSetCount = 0;
     uint8_t keyType = 0;
     uint8_t keyAssigned = 0;
+    std::vector<uint8_t> key;     // the key a key file assigned (sim_keys.cpp)
     std::string serial;
     // Serial position of the extended reply: false = bytes 94..109 (bit 7 of
     // byte 48 clear), true = bytes 100..115 plus the word at 88 (bit 7 set).
@@ -181,6 +182,7 @@ struct SimState {
     // (members then carry 0x08|0x80 as always).
     bool driveReadyBit = false;
     SimFirmwareStore firmwareStore;
+    uint32_t keyDownloads = 0;                 // key files received, refused ones too
 
     SimState();
     bool IsSas() const { return sys.interfaceType == 3; }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <poll.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace zv {
@@ -24,6 +25,18 @@ bool Platform::CalendarTime(int64_t seconds, bool utc, std::tm* out) {
     const std::time_t t = static_cast<std::time_t>(seconds);
     if (static_cast<int64_t>(t) != seconds) return false;   // beyond a 32-bit time_t
     return (utc ? gmtime_r(&t, out) : localtime_r(&t, out)) != nullptr;
+}
+
+bool Platform::RandomBytes(void* buf, size_t n) {
+    uint8_t* p = static_cast<uint8_t*>(buf);
+    while (n > 0) {
+        const ssize_t r = ::getrandom(p, n, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
 }
 
 int Platform::Socket(int domain, int type, int protocol) { return ::socket(domain, type, protocol); }

@@ -22,6 +22,9 @@ public:
     // fields in UTC or local time (false when it cannot be converted).
     virtual int64_t WallClockSeconds();
     virtual bool CalendarTime(int64_t seconds, bool utc, std::tm* out);
+    // Fills buf with n bytes of the operating system's random source
+    // (getrandom); false when it cannot deliver them all.
+    virtual bool RandomBytes(void* buf, size_t n);
 
     virtual int Socket(int domain, int type, int protocol);
     virtual int Bind(int fd, const sockaddr* addr, socklen_t len);
