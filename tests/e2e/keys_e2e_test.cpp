@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "json_check.h"
 #include "proc.h"
 #include "simhost.h"
 
@@ -185,4 +186,31 @@ TEST(KeysE2E, EveryRefusal) {
     Expect(old, "vsf dlkey path=" + d + "old", 1,
            Err("The Current Version Of Firmware Do Not Support This Function.") +
                Err("Please Update Firmware Using Web-Based Manager"));
+}
+
+TEST(KeysE2E, TheJsonFormNamesTheEntriesAndTheirKeyStatesButNoKey) {
+    zvtest::TempDir dir;
+    zvtest::SimHost host(Scenario(), true);
+    ASSERT_TRUE(host.ok()) << host.error();
+    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=3", 0, kOk);
+    const std::string k = dir.file("k");
+    zvtest::ProcResult r = zvtest::RunTool({"output=json", "curctrl=127.0.0.1", host.portArg(), "vsf", "genkey",
+                                            "path=" + k});
+    EXPECT_EQ(0, r.status) << r.out;
+    const std::string file = zvtest::ReadFile(k);
+    ASSERT_EQ(68u + 68, file.size());
+    EXPECT_EQ(std::string::npos, r.out.find(file.substr(100, 12)));
+    zvtest::JsonRun run;
+    run.json = r.out;
+    run.expect = {"data.key_file.file_bytes=136", "data.key_file.mode=\"0600\"",
+                  "data.key_file.entries.0.key_kind=3", "data.key_file.entries.0.key_length_bytes=32",
+                  "result.code=0"};
+    EXPECT_EQ("", zvtest::CheckJson(run));
+
+    r = zvtest::RunTool({"output=json", "curctrl=127.0.0.1", host.portArg(), "vsf", "dlkey", "path=" + k});
+    EXPECT_EQ(0, r.status) << r.out;
+    run.json = r.out;
+    run.expect = {"data.key_download.entries.0.volume_found=true",
+                  "data.key_download.entries.0.key_state=\"unlocked\"", "result.code=0"};
+    EXPECT_EQ("", zvtest::CheckJson(run));
 }
