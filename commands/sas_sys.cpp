@@ -4,6 +4,7 @@
 
 #include "commands/raid_display.h"
 #include "commands/sas_commands.h"
+#include "commands/views_debug.h"
 #include "commands/views_sas.h"
 #include "console/argtable.h"
 #include "console/document.h"
@@ -100,7 +101,7 @@ int CKivlibCLISAS::Exe_Sys_Updatefw_Cmd(int count, char** words) {
 int CKivlibCLISAS::Exe_Dbg_FlashInfo_Cmd(int, char**) {
     uint32_t size = 0;
     const uint32_t rc = KivGetFlashSize(&size);
-    if (rc == KIV_OK) Output("Flash Size = %d\n", static_cast<int>(size));
+    if (rc == KIV_OK) Emit(DescribeFlashSize(size));
     return Result(rc);
 }
 
@@ -119,7 +120,7 @@ int CKivlibCLISAS::Exe_Dbg_ReportLuns_Cmd(int count, char** words) {
     const uint32_t rc = scsi_report_luns(buf.data(), static_cast<uint32_t>(buf.size()), static_cast<uint8_t>(id.i), 0);
     if (rc == KIV_OK) {
         const uint64_t want = ((static_cast<uint64_t>(buf[0]) << 24) | (buf[1] << 16) | (buf[2] << 8) | buf[3]) + 8;
-        dumpclidata(buf.data(), static_cast<uint32_t>(want < buf.size() ? want : buf.size()));
+        Emit(DescribeCliDump("lun_list", buf.data(), static_cast<uint32_t>(want < buf.size() ? want : buf.size())));
     }
     return Result(rc);
 }
@@ -131,14 +132,14 @@ int CKivlibCLISAS::Exe_Dbg_SDInfo_Cmd(int count, char** words) {
     const bool one = s == ArgState::Ok;
     const uint32_t first = one ? static_cast<uint32_t>(id.i) : 0, last = one ? first : kSasDiskTargets - 1;
     uint32_t rc = KIV_OK;
+    std::vector<SasDeviceRead> reads;
     for (uint32_t t = first; t <= last; ++t) {
-        Output("Getting HDD#%d Info...\n", static_cast<int>(t));
-        _HD_Info rec;
-        std::memset(&rec, 0, sizeof rec);
-        rc = SASGetHDInfo(&rec, static_cast<uint8_t>(t), 0);
-        if (rc == KIV_OK) dumpclidata(&rec, sizeof rec);
-        if (!one) Output("\n");
+        SasDeviceRead r;
+        r.target = static_cast<int>(t);
+        rc = r.result = SASGetHDInfo(&r.record, static_cast<uint8_t>(t), 0);
+        reads.push_back(r);
     }
+    Emit(DescribeDeviceReads(reads, !one));
     return Result(rc);
 }
 
@@ -162,7 +163,7 @@ int CKivlibCLISAS::Exe_Dbg_PageInfo_Cmd(int count, char** words) {
                                                  static_cast<uint32_t>(buf.size()), static_cast<uint8_t>(id.i), 0);
     if (rc == KIV_OK) {
         const uint32_t want = ((static_cast<uint32_t>(buf[2]) << 8) | buf[3]) + 4;
-        dumpclidata(buf.data(), want < buf.size() ? want : static_cast<uint32_t>(buf.size()));
+        Emit(DescribeCliDump("diagnostic_page", buf.data(), want < buf.size() ? want : static_cast<uint32_t>(buf.size())));
     }
     return Result(rc);
 }

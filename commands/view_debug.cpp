@@ -34,6 +34,17 @@ View DescribeRecordDump(const char* key, const void* bytes, uint32_t length) {
     return v;
 }
 
+void AddCliDump(View& v, const char* key, const void* bytes, uint32_t length) {
+    v.Text(CliDumpHeading(bytes, length));
+    AddDump(v, key, bytes, length);
+}
+
+View DescribeCliDump(const char* key, const void* bytes, uint32_t length) {
+    View v;
+    AddCliDump(v, key, bytes, length);
+    return v;
+}
+
 View DescribeClassInfo(int32_t isEnclosure, const sSYSTEM_INFO& info) {
     View v;
     v.Line("m_iIsEnc = %d\n", {F("enclosure_flag", isEnclosure)});

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "commands/views_debug.h"
 #include "commands/views_sas.h"
 #include "commands/views_smart.h"
 #include "util/le.h"
@@ -369,6 +370,25 @@ View DescribeSasEvents(const std::vector<_EVENT_ELEMENT>& events) {
                         {F("time", t.time), F("device", t.device), F("event", Value::Firmware(t.event)), T("")});
     }
     v.Text(kRule79);
+    return v;
+}
+
+View DescribeFlashSize(uint32_t size) {
+    View v;
+    v.Line("Flash Size = %d\n", {F("flash_size_bytes", size, static_cast<int>(size))});
+    return v;
+}
+
+View DescribeDeviceReads(const std::vector<SasDeviceRead>& reads, bool spaced) {
+    View v;
+    ViewList& list = v.List("targets");
+    for (const SasDeviceRead& r : reads) {
+        View& row = list.Row();
+        row.Line("Getting HDD#%d Info...\n", {F("target", r.target)});
+        row.Json({F("read_result", r.result)});
+        if (r.result == 0) AddCliDump(row, "device_record", &r.record, sizeof r.record);
+        if (spaced) row.Text("\n");
+    }
     return v;
 }
 

@@ -12,6 +12,13 @@ namespace zv {
 // bytes in hexadecimal.
 View DescribeRecordDump(const char* key, const void* bytes, uint32_t length);
 
+// The same dump after the line that names where the bytes were held and how
+// many there are (" Address = ..., Length = (0x..)N"); the address is of
+// the text form only.
+View DescribeCliDump(const char* key, const void* bytes, uint32_t length);
+// Adds such a dump to a view.
+void AddCliDump(View& v, const char* key, const void* bytes, uint32_t length);
+
 // debug dump classinfo: the library object's enclosure flag and its cached
 // system information.
 View DescribeClassInfo(int32_t isEnclosure, const sSYSTEM_INFO& info);

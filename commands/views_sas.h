@@ -70,6 +70,19 @@ View DescribeSasHwInfo(const std::vector<SasHwEnclosure>& encs);
 // event info: the events of the ring, oldest first.
 View DescribeSasEvents(const std::vector<_EVENT_ELEMENT>& events);
 
+// dbg flashinfo: the size of the adapter's flash.
+View DescribeFlashSize(uint32_t size);
+
+// dbg sdinfo: one device record read per target, each with its result; the
+// record is shown (as a dump) only when it was read. `spaced`: an empty line
+// after each target (the form that reads every target).
+struct SasDeviceRead {
+    int target = 0;
+    uint32_t result = 0;
+    _HD_Info record{};
+};
+View DescribeDeviceReads(const std::vector<SasDeviceRead>& reads, bool spaced);
+
 // The S.M.A.R.T. attribute table of drive `drive`.
 View DescribeSmartTable(int drive, const std::vector<SmartRow>& rows);
 

@@ -26,6 +26,8 @@ void dumpdata(const void* bytes, uint32_t length);
 // The text dumpdata prints: header, rule, 16 bytes a row in hex and ASCII, rule.
 std::string DumpText(const void* bytes, uint32_t length);
 void dumpclidata(const void* bytes, uint32_t length);
+// The line dumpclidata prints before the dump.
+std::string CliDumpHeading(const void* bytes, uint32_t length);
 void dbgcallback(_IF_CMD_BLOCK* block);
 // Trace hooks; they print nothing.
 void DbgPrint(FILE* stream, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -3,6 +3,7 @@
 // the devices of a scenario. Displays byte for byte, the requests that
 // settings, lamps, events and firmware updates send, and every refusal.
 #include <cstring>
+#include <regex>
 #include <string>
 
 #include "sas_fixture.h"
@@ -633,6 +634,33 @@ TEST(SasHelp, PagesAsWritten) {
                                      "            Ex: Update Disk Firmware And File Path Is In\n"
                                      "            [C:\\fw\\disk_firm.bin].\n"
                                      "            Note: Disk Have To Support ATA-8 Specification\n"));
+}
+
+TEST(SasDebug, DeviceRecordsOfEveryTargetAreTheSingleReadsInTurn) {
+    SasOnSim sim("hba.scn", true);
+    ASSERT_TRUE(sim.ok());
+    // The address line names where the record was held: not the same twice.
+    auto noAddress = [](const std::string& s) {
+        return std::regex_replace(s, std::regex(" Address = [^,]*,"), " Address = @,");
+    };
+    const SasRun all = sim.Run("dbg sdinfo");
+    std::string want;
+    int lastRc = -1, dumps = 0;
+    for (int t = 0; t < 128; ++t) {
+        SasRun one = sim.Run("dbg sdinfo id=" + std::to_string(t));
+        const size_t result = one.out.rfind("GuiErrMsg<");
+        ASSERT_NE(result, std::string::npos) << t;
+        // Every target's heading and dump, then an empty line.
+        want += one.out.substr(0, result) + "\n";
+        lastRc = one.rc;
+        if (one.out.find("Length = (0xf8)248\n") != std::string::npos) ++dumps;
+    }
+    EXPECT_EQ(all.rc, lastRc);
+    EXPECT_EQ(dumps, 5);   // the scenario's disks
+    const size_t result = all.out.rfind("GuiErrMsg<");
+    ASSERT_NE(result, std::string::npos);
+    EXPECT_EQ(noAddress(all.out.substr(0, result)), noAddress(want));
+    EXPECT_EQ(all.out.substr(0, 22), "Getting HDD#0 Info...\n");
 }
 
 TEST(SasSmart, AttributeTableOfASataDisk) {

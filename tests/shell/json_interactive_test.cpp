@@ -157,7 +157,11 @@ TEST(JsonSasTest, AdapterDisplaysMatchTheirText) {
         {"enclosure info no=1", true, {}},
         {"hw info", true, {"data.enclosures.0.power_supplies.1.ok=false"}},
         {"event info", true, {}},
-        {"dbg flashinfo", true, {"text=[\"Flash Size = 65536\"]"}},
+        {"dbg flashinfo", true, {"data.flash_size_bytes=65536"}},
+        // Dumps: the record's bytes as data (the text's address line is not).
+        {"dbg sdinfo id=5", false,
+         {"data.targets.0.target=5", "data.targets.0.read_result=0", "data.targets.0.device_record.length_bytes=248"}},
+        {"dbg sdinfo id=300", true, {"result.code=1"}},
         {"disk info no=99", true, {"result.code=18"}},
     };
     for (const Case& c : cases) {
