@@ -206,10 +206,14 @@ std::string DumpText(const void* bytes, uint32_t length) {
     return out;
 }
 
-void dumpclidata(const void* bytes, uint32_t length) {
+std::string CliDumpHeading(const void* bytes, uint32_t length) {
     std::string line;
     Append(line, " Address = %p, Length = (0x%x)%d\n", bytes, length, static_cast<int>(length));
-    PutDump(line);
+    return line;
+}
+
+void dumpclidata(const void* bytes, uint32_t length) {
+    PutDump(CliDumpHeading(bytes, length));
     dumpdata(bytes, length);
 }
 
@@ -248,7 +252,7 @@ void dbgcallback(_IF_CMD_BLOCK* block) {
     // password fields of setup writes and setup page replies. Nor do
     // images: of a download block only its header (and the start of block
     // 0) is shown, so a key file sent this way shows none of its keys.
-    FrameRange masked[4] = {};
+    FrameRange masked[5] = {};
     size_t n = 0;
     uint32_t from = 0, to = 0;
     if (wr && MaskedDumpRange(wr, wlen, &from, &to)) masked[n++] = FrameRange{from, to};
@@ -256,13 +260,23 @@ void dbgcallback(_IF_CMD_BLOCK* block) {
     FrameRange setup[2] = {};
     const size_t ns = wr ? SetupSecretsInRequest(wr, wlen, setup) : 0;
     for (size_t i = 0; i < ns; ++i) masked[n++] = setup[i];
+    // A frame that carries secret setup bytes keeps its checksum out of the
+    // dump too: the sum of the secret bytes follows from it and the rest.
+    if (ns && wlen) masked[n++] = FrameRange{wlen - 1, wlen};
     ErrMsg("SendData:");
     DumpMasked(wr, wlen, masked, n);
     ErrMsg("RcvdData:");
     uint32_t rlen = block->readLength < 512 ? static_cast<uint32_t>(block->readLength) : 512u;
     const uint8_t* rd = reinterpret_cast<const uint8_t*>(block->readBuffer);
-    const size_t nr = rd && wr ? SetupSecretsInReply(wr, wlen, rd, rlen, setup) : 0;
-    DumpMasked(rd, rlen, setup, nr);
+    FrameRange replyMasked[3] = {};
+    size_t nr = rd && wr ? SetupSecretsInReply(wr, wlen, rd, rlen, setup) : 0;
+    for (size_t i = 0; i < nr; ++i) replyMasked[i] = setup[i];
+    if (nr && rlen >= 5) {
+        // The reply frame's checksum follows its payload.
+        const uint32_t sumAt = 5u + (static_cast<uint32_t>(rd[3]) | static_cast<uint32_t>(rd[4]) << 8);
+        if (sumAt < rlen) replyMasked[nr++] = FrameRange{sumAt, sumAt + 1};
+    }
+    DumpMasked(rd, rlen, replyMasked, nr);
 }
 
 void DbgPrint(FILE*, const char*, ...) {}
