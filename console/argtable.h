@@ -32,7 +32,7 @@ enum class ArgKind : uint8_t {
     // An integer list with ranges, "1~3,5"; min/max (when set) bound every
     // entry.
     List,
-    // One word of the spec's `choices` (any case); the value is its index
+    // One word of the key's `choices` (any case); the value is its index
     // (Int). {"N", "Y"} reads "y" as 1.
     Choice,
 };

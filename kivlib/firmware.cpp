@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kivlib/kivlib.h"
+#include "proto/frame.h"
 #include "util/file_image.h"
 
 namespace zv {
@@ -15,10 +16,8 @@ static_assert(FwBlockRequestLen(kFwBlockBytes) == kFwRequestArea + 1,
 FirmwareBlocks::FirmwareBlocks(const uint8_t* image, uint32_t length)
     : m_image(image), m_length(length),
       m_count(image && FirmwareImageFits(length) ? (length + kFwBlockBytes - 1) / kFwBlockBytes : 0) {
-    std::memset(m_area, 0, sizeof m_area);
-    m_area[0] = kExtSignatureLen;
-    std::memcpy(m_area + 1, kExtSignature, kExtSignatureLen);
-    m_area[kExtFunctionAt] = EXT_UPDATE_FW;
+    // The code-31 header (signature, function), zeros after it.
+    BuildExtRequestData(EXT_UPDATE_FW, nullptr, 0, m_area, sizeof m_area);
 }
 
 FirmwareBlocks::~FirmwareBlocks() {
