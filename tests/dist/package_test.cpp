@@ -249,6 +249,9 @@ TEST_F(PackageTest, LintianFindsNoError) {
         EXPECT_EQ(0, r.status) << package << ":\n" << r.out << r.err;
         EXPECT_EQ(std::string::npos, r.out.find("\nE: ")) << r.out;
         EXPECT_NE(0u, r.out.find("E: ")) << r.out;
+        // Nor a warning: an undeclared library, a copyright without its notice.
+        EXPECT_EQ(std::string::npos, r.out.find("\nW: ")) << r.out;
+        EXPECT_NE(0u, r.out.find("W: ")) << r.out;
     }
 }
 

@@ -178,19 +178,22 @@ TEST(ManPage, PagesRenderWithoutWarnings) {
     if (man.empty() && mandoc.empty()) {
         GTEST_SKIP() << "neither man nor mandoc is installed";
     }
+    // Every checker the machine has: they warn about different things (mandoc
+    // about a title line's date, for one).
     for (const char* name : {"zodiviz.8", "zodiviz-sim.1", "zodiviz-sgsim.8"}) {
         const std::string page = std::string(ZV_SOURCE_DIR) + "/man/" + name;
         zvtest::ProcResult r;
         if (!man.empty()) {
             r = zvtest::RunHostProgram("/usr/bin/env", {"MANWIDTH=80", "LC_ALL=C.UTF-8", man, "--warnings", "-E",
                                                         "UTF-8", "-l", page});
-        } else {
-            r = zvtest::RunHostProgram(mandoc, {"-T", "lint", "-W", "warning", page});
-        }
-        EXPECT_EQ(0, r.status) << name << r.err;
-        EXPECT_EQ("", r.err) << name;
-        if (!man.empty()) {
+            EXPECT_EQ(0, r.status) << name << r.err;
+            EXPECT_EQ("", r.err) << name;
             EXPECT_NE(std::string::npos, r.out.find("NAME")) << name;
+        }
+        if (!mandoc.empty()) {
+            r = zvtest::RunHostProgram(mandoc, {"-T", "lint", "-W", "warning", page});
+            EXPECT_EQ(0, r.status) << name << r.out << r.err;
+            EXPECT_EQ("", r.out + r.err) << name;
         }
     }
 }
