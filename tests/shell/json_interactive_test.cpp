@@ -157,7 +157,8 @@ TEST(JsonSasTest, AdapterDisplaysMatchTheirText) {
         {"enclosure info no=1", true, {}},
         {"hw info", true, {"data.enclosures.0.power_supplies.1.ok=false"}},
         {"event info", true, {}},
-        {"dbg flashinfo", true, {"data.flash_size_bytes=65536"}},
+        // "Flash Size = N": the checker reads labels before ": " only.
+        {"dbg flashinfo", false, {"data.flash_size_bytes=65536", "messages.0.kind=\"result\"", "messages.0.code=0"}},
         // Dumps: the record's bytes as data (the text's address line is not).
         {"dbg sdinfo id=5", false,
          {"data.targets.0.target=5", "data.targets.0.read_result=0", "data.targets.0.device_record.length_bytes=248"}},
