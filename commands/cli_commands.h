@@ -157,6 +157,7 @@ public:
     int Exe_Debug_Dump_Cmd(int count, char** words);
     int Exe_Debug_Test_Cmd(int count, char** words);
     int Display_DEBUG_CMD_Help(int count, char** words);
+    int Exe_Debug_Dump_RomInfo_Cmd(int count, char** words);
     int Exe_Debug_Dump_ClassInfo_Cmd(int count, char** words);
     int Exe_Debug_Dump_RaidSetInfo_Cmd(int count, char** words);
     int Exe_Debug_Dump_VolumeSetInfo_Cmd(int count, char** words);

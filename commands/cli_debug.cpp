@@ -2,6 +2,7 @@
 // controller records and a few test actions, for service staff. Not listed
 // on the main help page.
 #include <cstring>
+#include <memory>
 
 #include "commands/cli_commands.h"
 #include "commands/drive_test_args.h"
@@ -10,6 +11,7 @@
 #include "console/argtable.h"
 #include "console/document.h"
 #include "console/help.h"
+#include "kivlib/setup.h"
 
 namespace zv {
 
@@ -81,6 +83,7 @@ const char* const kDebugHelp[] = {
 
 int CKivlibCLI::Exe_Debug_Dump_Cmd(int count, char** words) {
     static const ActionWord kActions[] = {
+        {"rominfo", &CKivlibCLI::Exe_Debug_Dump_RomInfo_Cmd},
         {"classinfo", &CKivlibCLI::Exe_Debug_Dump_ClassInfo_Cmd},
         {"raidinfo", &CKivlibCLI::Exe_Debug_Dump_RaidSetInfo_Cmd},
         {"volinfo", &CKivlibCLI::Exe_Debug_Dump_VolumeSetInfo_Cmd},
@@ -102,6 +105,19 @@ int CKivlibCLI::Exe_Debug_Test_Cmd(int count, char** words) {
 }
 
 int CKivlibCLI::Display_DEBUG_CMD_Help(int, char**) { return ShowHelp(kDebugHelp); }
+
+int CKivlibCLI::Exe_Debug_Dump_RomInfo_Cmd(int, char**) {
+    // Every setup page the buffer holds is read; the start of the setup data
+    // is shown, with the controller and mail passwords masked.
+    constexpr uint32_t kPagesBuffer = 0x7F00, kShown = 2048;
+    std::unique_ptr<uint8_t[]> pages(new uint8_t[kPagesBuffer]());
+    const uint32_t rc = KivGetSetupPage(pages.get(), kPagesBuffer, nullptr);
+    if (rc == 0) {
+        MaskSetupSecrets(pages.get(), kShown);
+        Emit(DescribeRecordDump("setup_data", pages.get(), kShown));
+    }
+    return static_cast<int>(rc);
+}
 
 int CKivlibCLI::Exe_Debug_Dump_ClassInfo_Cmd(int, char**) {
     Emit(DescribeClassInfo(IsEnc(), CachedSysInfo()));

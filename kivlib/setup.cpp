@@ -162,6 +162,13 @@ size_t SetupSecretsInReply(const uint8_t* request, uint32_t requestLength, const
     return SecretOverlap(static_cast<uint64_t>(page) * kSetupPageSize, kSetupPageSize, 5, replyLength, out);
 }
 
+void MaskSetupSecrets(uint8_t* data, uint32_t length) {
+    if (!data) return;
+    FrameRange r[2] = {};
+    const size_t n = SecretOverlap(0, length, 0, length, r);
+    for (size_t i = 0; i < n; ++i) std::memset(data + r[i].from, '*', r[i].to - r[i].from);
+}
+
 // ---- layout and pages -----------------------------------------------------------
 
 int CKivlib::DetermineTableNumber() {

@@ -90,5 +90,8 @@ size_t SetupSecretsInRequest(const uint8_t* frame, uint32_t length, FrameRange (
 // The reply frame of the page read `request`.
 size_t SetupSecretsInReply(const uint8_t* request, uint32_t requestLength, const uint8_t* reply,
                            uint32_t replyLength, FrameRange (&out)[2]);
+// Overwrites with '*' the secret bytes among the first `length` bytes of
+// setup data read from offset 0 (a page dump shows no password).
+void MaskSetupSecrets(uint8_t* data, uint32_t length);
 
 }  // namespace zv

@@ -3,8 +3,10 @@
 // the help page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cli_fixture.h"
 #include "console/output.h"
@@ -152,6 +154,68 @@ TEST_F(Debug, LockKeepsServingThisProcess) {
     Expect("debug test unlock", 0, kOk);
     EXPECT_FALSE(sim_.cli().KivGetInterface()->LockHeld());
     Expect("debug test unlock", 0, kOk);
+}
+
+// The start of the setup data, as every page the dump's buffer holds was
+// read; the controller password (setup offset 73, 15 bytes) and the mail
+// password (606, 20 bytes) show as '*', nothing else is changed.
+TEST(DebugRomInfo, DumpsTheSetupDataWithPasswordsMasked) {
+    CliOnSim sim(R"(
+[controller]
+interface = 2
+firmware = V1.56 2021-03-02
+[setup]
+size = 4096
+0 = "HEAD"
+field.21 = "Secret1"
+field.71 = "MailPass42"
+72 = 07
+88 = "AFTER"
+2047 = 5a
+2048 = "UNSHOWN"
+)",
+                 true);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    std::vector<uint8_t> expect;
+    {
+        auto c = sim.server().Controller();
+        const std::vector<uint8_t>& setup = c->State().setup;
+        ASSERT_GE(setup.size(), 2048u);
+        expect.assign(setup.begin(), setup.begin() + 2048);
+    }
+    ASSERT_EQ(std::string(expect.begin() + 73, expect.begin() + 80), "Secret1");
+    std::fill(expect.begin() + 73, expect.begin() + 88, '*');
+    std::fill(expect.begin() + 606, expect.begin() + 626, '*');
+    CliRun r = sim.Run("debug dump rominfo");
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.out, zv::DumpText(expect.data(), 2048) + kOk);
+    // The bytes beside the passwords are shown as they are.
+    EXPECT_NE(r.out.find("0040 | 00 00 00 00 00 00 00 00 07 2A 2A 2A 2A 2A 2A 2A .........*******\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("0050 | 2A 2A 2A 2A 2A 2A 2A 2A 41 46 54 45 52 "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("UNSHOWN"), std::string::npos);
+}
+
+TEST(DebugRomInfo, FailedSetupReadDumpsNothing) {
+    const struct {
+        const char* scenario;
+        int rc;
+        const char* out;
+    } cases[] = {
+        // Firmware too old for setup pages.
+        {"[controller]\ninterface = 2\nfirmware = V1.40 2019-01-01\n", 72, "GuiErrMsg<0x48>: Unsupported Command.\n"},
+        // More pages than the dump's buffer holds.
+        {"[controller]\ninterface = 2\nfirmware = V1.56 2021-03-02\n[setup]\nsize = 32768\n", 12, nullptr},
+    };
+    for (const auto& c : cases) {
+        CliOnSim sim(c.scenario, true);
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        CliRun r = sim.Run("debug dump rominfo");
+        EXPECT_EQ(r.rc, c.rc) << c.scenario;
+        if (c.out) EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.out.find(" | "), std::string::npos) << r.out;
+    }
 }
 
 TEST_F(Debug, HelpPage) {

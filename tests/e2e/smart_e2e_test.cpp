@@ -4,6 +4,8 @@
 // says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -41,6 +43,8 @@ std::string Scenario(bool sas) {
         s += "model = Disk" + std::to_string(i) + "\ncapacity = 976562500\nsata = 1\n" + extra[i];
     }
     s += sas ? "[raidset 0]\nname = Set0\nmembers = 0:0, 0:1\n" : "[raidset 0]\nname = Set0\nmembers = 0, 1\n";
+    // Passwords in the setup data, for the setup dump.
+    s += "[setup]\nfield.21 = \"Pw4Setup\"\nfield.71 = \"Pw4Mail\"\n";
     return s;
 }
 
@@ -205,6 +209,36 @@ TEST_P(SmartE2E, DebugActions) {
     Expect("debug test unlock", 0, kOk);
     Expect("debug dump", 1, "GuiErrMsg<0x01>: Failure.\n");
     Expect("debug test", 0, kOk);
+}
+
+TEST_P(SmartE2E, SetupDumpMasksPasswords) {
+    std::vector<uint8_t> setup;
+    {
+        auto c = host_.server().Controller();
+        setup = c->State().setup;
+    }
+    setup.resize(2048, 0);
+    std::fill(setup.begin() + 73, setup.begin() + 88, '*');
+    std::fill(setup.begin() + 606, setup.begin() + 626, '*');
+    std::string dump = "        0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F      ASCII      \n" + Rule(71);
+    for (size_t row = 0; row < 2048; row += 16) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04zX |", row);
+        dump += text;
+        std::string ascii;
+        for (size_t i = row; i < row + 16; ++i) {
+            std::snprintf(text, sizeof text, " %02X", setup[i]);
+            dump += text;
+            ascii += setup[i] >= 0x20 && setup[i] < 0x80 ? static_cast<char>(setup[i]) : '.';
+        }
+        dump += " " + ascii + "\n";
+    }
+    Expect("debug dump rominfo", 0, dump + Rule(71) + kOk);
+    zvtest::ProcResult r = Tool("debug dump rominfo output=json");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("Pw4"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("507734"), std::string::npos) << r.out;   // "Pw4" in hexadecimal
+    EXPECT_NE(r.out.find("\"setup_data\":{\"length_bytes\":2048,\"hex\":\""), std::string::npos) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, SmartE2E, ::testing::Values(false, true),
