@@ -201,20 +201,20 @@ TEST(DebugRomInfo, FailedSetupReadDumpsNothing) {
     const struct {
         const char* scenario;
         int rc;
-        const char* out;
+        std::string out;
     } cases[] = {
         // Firmware too old for setup pages.
         {"[controller]\ninterface = 2\nfirmware = V1.40 2019-01-01\n", 72, "GuiErrMsg<0x48>: Unsupported Command.\n"},
         // More pages than the dump's buffer holds.
-        {"[controller]\ninterface = 2\nfirmware = V1.56 2021-03-02\n[setup]\nsize = 32768\n", 12, nullptr},
+        {"[controller]\ninterface = 2\nfirmware = V1.56 2021-03-02\n[setup]\nsize = 32768\n", 12,
+         "GuiErrMsg<0x0C>: Buffer Too Small.\n"},
     };
     for (const auto& c : cases) {
         CliOnSim sim(c.scenario, true);
         ASSERT_TRUE(sim.ok()) << sim.error();
         CliRun r = sim.Run("debug dump rominfo");
         EXPECT_EQ(r.rc, c.rc) << c.scenario;
-        if (c.out) EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.out.find(" | "), std::string::npos) << r.out;
+        EXPECT_EQ(r.out, c.out);
     }
 }
 
