@@ -53,6 +53,7 @@ struct Family {
     int udpTimeoutS;       // and over UDP
     bool savesFile;        // writes {dir}/out.bin
     int tries = 1;         // requests the command makes before it gives up
+    bool endOfDataEnds = false;   // "End Of Data." ends its page reads with success
 };
 
 // The families. Time-outs: 3 s for the system information through the
@@ -71,7 +72,7 @@ const Family kFamilies[] = {
     // A setup write that fails is tried once more in the short form.
     {"setup write", "sys hpdforrebuilding p=1", 31, Pick::kLast, 60, 5, false, 2},
     {"firmware download", "sys updatefw path={dir}/fw.bin", 31, Pick::kMiddle, 60, 60, false},
-    {"config save", "sys savebin path={dir}/out.bin", 31, Pick::kMiddle, 60, 5, true},
+    {"config save", "sys savebin path={dir}/out.bin", 31, Pick::kMiddle, 60, 5, true, 1, true},
 };
 
 enum class Expect { kResult, kClean, kAnyBounded };
@@ -198,6 +199,7 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 struct CellRun {
     zvtest::ProcResult proc;
     std::vector<int> codes;
+    std::string saved;   // the file a save wrote
     double seconds = 0;
     bool ok = false;     // the run could be made at all
     std::string problem;
@@ -275,6 +277,7 @@ protected:
 #endif
         }
         if (c.family->savesFile) {
+            r.saved = zvtest::ReadFile(dir.file("out.bin"));
             // A save that failed leaves nothing behind, not even a temporary.
             std::vector<std::string> names = FilesIn(dir.path());
             std::string left;
@@ -325,7 +328,9 @@ TEST_P(FaultMatrix, Cell) {
     const size_t target = at[k];
 
     const int timeoutS = c.link == Link::kUdp ? fam.udpTimeoutS : fam.passTimeoutS;
-    std::string rule = Replace(c.fault.rule, "DELAY", std::to_string(timeoutS * 1000 + 1500));
+    // Late past every try: a reply that came while a later try waited would
+    // be taken for that try's (frames carry no sequence number).
+    std::string rule = Replace(c.fault.rule, "DELAY", std::to_string(timeoutS * 1000 * fam.tries + 1500));
     rule += ",code=" + std::to_string(fam.code) + ",after=" + std::to_string(k) + ",count=" + std::to_string(fam.tries);
     if (std::string(c.fault.rule) == "silence") rule = Replace(rule, ",count=" + std::to_string(fam.tries), "");
 
@@ -350,11 +355,20 @@ TEST_P(FaultMatrix, Cell) {
         !std::equal(clean.codes.begin(), clean.codes.begin() + static_cast<std::ptrdiff_t>(target + 1), r.codes.begin()))
         problems.push_back("the requests before the fault differ from the clean run");
 
-    if (c.fault.expect == Expect::kClean) {
+    Expect expect = c.fault.expect;
+    // A page read that meets "End Of Data." ends there with success; the
+    // save must still be the whole configuration, the same as the clean one.
+    const bool endOfData = fam.endOfDataEnds && std::string(c.fault.rule) == "status=T";
+    if (endOfData) {
+        expect = Expect::kAnyBounded;
+        if (r.proc.status != 0 || r.proc.out != clean.proc.out || r.saved != clean.saved)
+            problems.push_back("the save differs from the clean one: " + r.proc.out);
+    }
+    if (expect == Expect::kClean) {
         if (r.proc.status != 0 || r.proc.out != clean.proc.out)
             problems.push_back("output differs from the clean run: " + r.proc.out);
         if (r.codes != clean.codes) problems.push_back("requests differ from the clean run");
-    } else if (c.fault.expect == Expect::kResult) {
+    } else if (expect == Expect::kResult) {
         char line[128];
         std::snprintf(line, sizeof line, "GuiErrMsg<0x%02X>: %s\n", c.fault.result, zv::GetErrorString(c.fault.result));
         if (r.proc.status != c.fault.result) problems.push_back("exit status " + std::to_string(r.proc.status));
