@@ -24,6 +24,7 @@ done
 wait
 took=$(($(date +%s) - start))
 [ -s "$work/rows" ] || { cat "$work"/shard*.log | tail -40; echo "no cell ran"; exit 1; }
+cp "$work/rows" "build/$cfg/matrix-rows.txt"
 python3 scripts/reliability_doc.py matrix "$work/rows" docs/reliability.md "$cfg" "$took"
 fails=$(grep -c '|FAIL|' "$work/rows" || true)
 echo "$(wc -l <"$work/rows") cells, $fails failed, ${took} s; table in docs/reliability.md"

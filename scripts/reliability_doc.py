@@ -30,6 +30,18 @@ def replace_section(doc, name, body):
         f.write(text)
 
 
+FAULTS = ["drop", "delay", "dup", "badsum", "truncate", "oversize", "garbage", "noise", "otherport", "silence",
+          "reset", "drv=136", "drv=6", "hosterr", "status"]
+
+
+def fault_order(rule):
+    """The order of the matrix's fault list: link faults, then the letters."""
+    for i, name in enumerate(FAULTS):
+        if rule == name or rule.startswith(name + "=") or rule.startswith(name):
+            return (i, rule)
+    return (len(FAULTS), rule)
+
+
 def matrix(rows_path, doc, config, seconds):
     rows = [l.rstrip("\n").split("|", 5) for l in open(rows_path, encoding="utf-8") if l.count("|") >= 5]
     when = datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC")
@@ -46,6 +58,7 @@ def matrix(rows_path, doc, config, seconds):
                 families.append(r[1])
             if r[2] not in faults:
                 faults.append(r[2])
+        faults.sort(key=fault_order)
         at = {(r[1], r[2]): r for r in cells}
         out += ["### " + title, "", "| fault | " + " | ".join(families) + " |",
                 "|---|" + "---|" * len(families)]
