@@ -198,7 +198,8 @@ std::string DumpText(const void* bytes, uint32_t length) {
         for (uint32_t i = n; i < 16; ++i) out += "   ";
         for (uint32_t i = 0; i < n; ++i) {
             uint8_t c = p[off + i];
-            out += static_cast<char>(c < 0x20 || c >= 0x80 ? '.' : c);
+            // DEL is a control byte too: it never reaches the terminal.
+            out += static_cast<char>(c < 0x20 || c >= 0x7F ? '.' : c);
         }
         out += '\n';
     }

@@ -74,6 +74,16 @@ TEST(Dump, SeventeenBytesMakeTwoRows) {
     EXPECT_EQ(out.Text(), expect);
 }
 
+TEST(Dump, DeleteByteShowsAsDotLikeTheOtherControlBytes) {
+    const uint8_t data[4] = {0x7E, 0x7F, 0x1B, 0x20};
+    CaptureStdout out;
+    dumpdata(data, 4);
+    std::string rule(71, '=');
+    EXPECT_EQ(out.Text(),
+              "        0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F      ASCII      \n" + rule + "\n" +
+                  "0000 | 7E 7F 1B 20 " + std::string(36, ' ') + "~.. \n" + rule + "\n");
+}
+
 TEST(Dump, EmptyDumpHasOnlyHeaderAndRules) {
     CaptureStdout out;
     dumpdata(nullptr, 0);
