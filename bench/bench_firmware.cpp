@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/loopback_peer.h"
 #include "kivlib/kivlib_ex.h"
 #include "proto/frame.h"
 #include "sim/udp_server.h"
@@ -36,52 +37,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using zvbench::Median;
 
 // Answers every datagram with the 7-byte status reply "A".
-class StatusPeer {
+class StatusPeer : public zvbench::LoopbackPeer {
 public:
-    StatusPeer() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        socklen_t len = sizeof(a);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        const uint8_t letter = 'A';
-        zv::BuildReplyFrame(&letter, 1, reply_, sizeof reply_);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~StatusPeer() {
-        stop_ = true;
-        thread_.join();
-        ::close(fd_);
-    }
-    uint16_t port() const { return port_; }
-
-private:
-    void Run() {
-        uint8_t buf[2048];
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            sockaddr_in from{};
-            socklen_t fl = sizeof(from);
-            ssize_t n = ::recvfrom(fd_, buf, sizeof(buf), 0, reinterpret_cast<sockaddr*>(&from), &fl);
-            if (n <= 0) continue;
-            ::sendto(fd_, reply_, sizeof reply_, 0, reinterpret_cast<sockaddr*>(&from), fl);
-        }
-    }
-    int fd_ = -1;
-    uint16_t port_ = 0;
-    uint8_t reply_[7];
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    StatusPeer() : LoopbackPeer(std::vector<uint8_t>{'A'}) {}
 };
 
 [[noreturn]] void Die(const char* what) {

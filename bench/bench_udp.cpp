@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/loopback_peer.h"
 #include "proto/frame.h"
 #include "kivlib/kivlib_ex.h"
 #include "sim/udp_server.h"
@@ -29,53 +30,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double MedianUs(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using zvbench::Median;
 
 // Answers every datagram with a 263-byte frame (257 payload bytes).
-class EchoPeer {
+class EchoPeer : public zvbench::LoopbackPeer {
 public:
-    EchoPeer() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-        socklen_t len = sizeof(a);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        std::vector<uint8_t> payload(257, 0x5A);
-        reply_.resize(263);
-        zv::BuildReplyFrame(payload.data(), 257, reply_.data(), 263);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~EchoPeer() {
-        stop_ = true;
-        thread_.join();
-        ::close(fd_);
-    }
-    uint16_t port() const { return port_; }
-
-private:
-    void Run() {
-        uint8_t buf[2048];
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            sockaddr_in from{};
-            socklen_t fl = sizeof(from);
-            ssize_t n = ::recvfrom(fd_, buf, sizeof(buf), 0, reinterpret_cast<sockaddr*>(&from), &fl);
-            if (n <= 0) continue;
-            ::sendto(fd_, reply_.data(), reply_.size(), 0, reinterpret_cast<sockaddr*>(&from), fl);
-        }
-    }
-    int fd_ = -1;
-    uint16_t port_ = 0;
-    std::vector<uint8_t> reply_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    EchoPeer() : LoopbackPeer(std::vector<uint8_t>(257, 0x5A)) {}
 };
 
 // Both measurements run interleaved, one sample of each per round, so that
@@ -139,7 +99,7 @@ Medians Measure(int iterations) {
     }
     server.Stop();
     ::close(fd);
-    return Medians{MedianUs(rawSamples), MedianUs(libSamples)};
+    return Medians{Median(rawSamples), Median(libSamples)};
 }
 
 }  // namespace
