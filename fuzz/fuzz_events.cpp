@@ -5,15 +5,29 @@
 #include <cstdint>
 #include <cstring>
 
-#include "proto/frame.h"
 #include "kivlib/kivlib_ex.h"
+#include "proto/frame.h"
+#include "transport/platform.h"
 
 namespace {
+
+// The library waits between event reads through its transport's platform:
+// here the waits only move a clock, so a retried read costs no sleeping.
+class VirtualClock : public zv::Platform {
+public:
+    void SleepMs(uint32_t ms) override { now_ += ms; }
+    uint64_t NowMs() override { return now_; }
+
+private:
+    uint64_t now_ = 0;
+};
+
+VirtualClock gClock;
 
 class FuzzTransport : public zv::KivInterface {
 public:
     FuzzTransport(const uint8_t* d, size_t n, uint32_t eventCapacity, uint8_t interfaceType)
-        : data_(d), size_(n), capacity_(eventCapacity), type_(interfaceType) {}
+        : zv::KivInterface(&gClock), data_(d), size_(n), capacity_(eventCapacity), type_(interfaceType) {}
 
     int32_t syncSend(zv::_IF_CMD_BLOCK* b) override {
         const uint8_t code = b->writeLength > 5 ? b->writeBuffer[5] : 0;
@@ -24,7 +38,12 @@ public:
             s.interfaceType = type_;
             return Reply(b, reinterpret_cast<const uint8_t*>(&s), sizeof s);
         }
-        if (++exchanges_ > 5000 || pos_ + 3 > size_) return zv::IF_ERR_RECV_TIMEOUT;
+        // Past the end of the input (or the cap) the controller answers with
+        // nothing: an empty read fails the exchange as a time-out does, but
+        // leaves nothing in the reply area to clear, so the library's loops
+        // over every volume set or page stay cheap. Time-outs and the other
+        // transport codes come from the input itself.
+        if (++exchanges_ > 5000 || pos_ + 3 > size_) return 0;
         const uint8_t mode = data_[pos_];
         size_t len = static_cast<size_t>(data_[pos_ + 1]) | (static_cast<size_t>(data_[pos_ + 2]) << 8);
         pos_ += 3;
@@ -63,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5 || size > 0x20000) return 0;
     uint32_t capacity = zv::rd32(data);
     if (data[4] & 1) capacity &= 0x3FF;   // mostly small stores, sometimes anything
-    zv::CKivlibEx lib;
+    static zv::CKivlibEx& lib = *new zv::CKivlibEx;   // one per process: a new session per input
     lib.KivInitSession(new FuzzTransport(data + 5, size - 5, capacity, static_cast<uint8_t>(data[4] >> 1)));
 
     const uint32_t storeEvents = lib.EventStoreCapacity();

@@ -24,7 +24,12 @@ public:
             s.driveSlotCount = slots_;
             return Reply(b, reinterpret_cast<const uint8_t*>(&s), sizeof s);
         }
-        if (++exchanges_ > 5000 || pos_ + 3 > size_) return zv::IF_ERR_RECV_TIMEOUT;
+        // Past the end of the input (or the cap) the controller answers with
+        // nothing: an empty read fails the exchange as a time-out does, but
+        // leaves nothing in the reply area to clear, so the library's loops
+        // over every volume set or page stay cheap. Time-outs and the other
+        // transport codes come from the input itself.
+        if (++exchanges_ > 5000 || pos_ + 3 > size_) return 0;
         const uint8_t mode = data_[pos_];
         size_t len = static_cast<size_t>(data_[pos_ + 1]) | (static_cast<size_t>(data_[pos_ + 2]) << 8);
         pos_ += 3;
@@ -76,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Through the library: a controller of either family.
     const uint8_t type = (data[0] & 1) ? 3 : 2;
-    zv::CKivlibEx lib;
+    static zv::CKivlibEx& lib = *new zv::CKivlibEx;   // one per process: a new session per input
     lib.KivInitSession(new FuzzTransport(data + 3, size - 3, type, data[1] & 7, data[2]));
     for (uint8_t kind = 1; kind <= 7; ++kind) {
         zv::_HWMON_INFO r;

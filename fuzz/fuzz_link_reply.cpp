@@ -48,7 +48,12 @@ struct Feed {
 
 class UdpPlatform : public zv::Platform {
 public:
-    explicit UdpPlatform(Feed* f) : feed_(f) {}
+    void Reset(Feed* f) {
+        feed_ = f;
+        queue_.clear();
+        now_ = 0;
+        err_ = 0;
+    }
     void SleepMs(uint32_t ms) override { now_ += ms; }
     uint64_t NowMs() override { return now_; }
     int Socket(int, int, int) override { return 7; }
@@ -82,7 +87,7 @@ public:
     int LastError() override { return err_; }
 
 private:
-    Feed* feed_;
+    Feed* feed_ = nullptr;
     std::deque<std::vector<uint8_t>> queue_;
     uint64_t now_ = 0;
     int err_ = 0;
@@ -90,7 +95,10 @@ private:
 
 class DriverPlatform : public zv::ScsiPlatform {
 public:
-    explicit DriverPlatform(Feed* f) : feed_(f) {}
+    void Reset(Feed* f) {
+        feed_ = f;
+        now_ = 0;
+    }
     void SleepMs(uint32_t ms) override { now_ += ms; }
     uint64_t NowMs() override { return now_; }
     int OpenNode(const char*, int) override { return 5; }
@@ -114,12 +122,12 @@ public:
     }
 
 private:
-    Feed* feed_;
+    Feed* feed_ = nullptr;
     uint64_t now_ = 0;
 };
 
 void Session(zv::KivInterface* transport) {
-    zv::CKivlibEx lib;
+    static zv::CKivlibEx& lib = *new zv::CKivlibEx;   // one per process: a new session per input
     lib.KivInitSession(transport);
     zv::sSYSTEM_INFO info;
     lib.KivGetSysInfo(&info);
@@ -134,13 +142,17 @@ void Session(zv::KivInterface* transport) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 0x20000) return 0;
+    // The platforms live as long as the library, which keeps the last
+    // input's transport until the next session replaces it.
+    static DriverPlatform& driver = *new DriverPlatform;
+    static UdpPlatform& udp = *new UdpPlatform;
     Feed feed{data + 1, size - 1};
     if (data[0] & 1) {
-        DriverPlatform platform(&feed);
-        Session(new zv::LinuxPassIoctlInterface(&platform));
+        driver.Reset(&feed);
+        Session(new zv::LinuxPassIoctlInterface(&driver));
     } else {
-        UdpPlatform platform(&feed);
-        auto* eth = new zv::EthernetInterface(&platform);
+        udp.Reset(&feed);
+        auto* eth = new zv::EthernetInterface(&udp);
         if (!eth->init("127.0.0.1", 7890)) {
             delete eth;
             return 0;

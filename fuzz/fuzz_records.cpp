@@ -16,7 +16,12 @@ public:
     FuzzTransport(const uint8_t* d, size_t n) : data_(d), size_(n) {}
 
     int32_t syncSend(zv::_IF_CMD_BLOCK* b) override {
-        if (++exchanges_ > 20000 || pos_ + 3 > size_) return zv::IF_ERR_RECV_TIMEOUT;
+        // Past the end of the input (or the cap) the controller answers with
+        // nothing: an empty read fails the exchange as a time-out does, but
+        // leaves nothing in the reply area to clear, so the library's loops
+        // over every volume set or page stay cheap. Time-outs and the other
+        // transport codes come from the input itself.
+        if (++exchanges_ > 20000 || pos_ + 3 > size_) return 0;
         const uint8_t mode = data_[pos_];
         size_t len = static_cast<size_t>(data_[pos_ + 1]) | (static_cast<size_t>(data_[pos_ + 2]) << 8);
         pos_ += 3;
@@ -49,7 +54,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x20000) return 0;
-    zv::CKivlibEx lib;
+    static zv::CKivlibEx& lib = *new zv::CKivlibEx;   // one per process: a new session per input
     if (lib.KivInitSession(new FuzzTransport(data, size)) != 0) {
         // The session may fail half way; the object must stay usable.
     }
@@ -69,9 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t model = 0;
     lib.KivGetModelNumber(model);
 
-    auto raid = std::make_unique<zv::_RAID_MAP>();
-    auto vols = std::make_unique<zv::_VOL_MAP>();
-    auto drives = std::make_unique<zv::_DRV_MAP>();
+    // The maps are large; the builders start them afresh, so one of each
+    // serves every input.
+    static const auto raid = std::make_unique<zv::_RAID_MAP>();
+    static const auto vols = std::make_unique<zv::_VOL_MAP>();
+    static const auto drives = std::make_unique<zv::_DRV_MAP>();
     lib.KivHelpBuildRaidSetMap(raid.get());
     lib.KivHelpBuildVolumeSetMap(vols.get());
     lib.KivHelpBuildDeviceMap(drives.get());

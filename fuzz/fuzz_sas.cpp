@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     if (path == 0 || path == 1) {
-        CKivlibSAS lib;
+        static CKivlibSAS& lib = *new CKivlibSAS;   // one per process: a new session per input
         lib.KivInitSession(new FuzzTransport(body, n, status));
         if (path == 0) {
             _Adapter_Info info;

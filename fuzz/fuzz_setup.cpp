@@ -20,11 +20,16 @@ public:
     FuzzTransport(const uint8_t* d, size_t n, uint8_t shape) : data_(d), size_(n), shape_(shape) {}
 
     int32_t syncSend(zv::_IF_CMD_BLOCK* b) override {
-        if (++exchanges_ > 4000) return zv::IF_ERR_RECV_TIMEOUT;
+        if (++exchanges_ > 4000) return 0;
         const uint8_t code = b->writeLength > 5 ? b->writeBuffer[5] : 0;
         if (code == zv::CMD_IDENTIFY) return Reply(b, Identify());
         if (code == zv::CMD_GET_SYSINFO) return Reply(b, SysInfo());
-        if (pos_ + 3 > size_) return zv::IF_ERR_RECV_TIMEOUT;
+        // Past the end of the input (or the cap) the controller answers with
+        // nothing: an empty read fails the exchange as a time-out does, but
+        // leaves nothing in the reply area to clear, so the library's loops
+        // over every volume set or page stay cheap. Time-outs and the other
+        // transport codes come from the input itself.
+        if (pos_ + 3 > size_) return 0;
         const uint8_t mode = data_[pos_];
         size_t len = static_cast<size_t>(data_[pos_ + 1]) | (static_cast<size_t>(data_[pos_ + 2] & 0x07) << 8);
         pos_ += 3;
@@ -87,7 +92,7 @@ void Both(const zv::View& v) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3 || size > 0x40000) return 0;
     const uint8_t shape = data[0];
-    zv::CKivlibEx lib;
+    static zv::CKivlibEx& lib = *new zv::CKivlibEx;   // one per process: a new session per input
     lib.KivInitSession(new FuzzTransport(data + 3, size - 3, shape));
 
     // Pages into buffers of several sizes, with and without a range.

@@ -55,14 +55,17 @@ uint32_t CKivlib::KivGetReqEventPage(uint8_t newOnly, int32_t* count) {
     const uint32_t pages = capacity / kEventsPerPage;
     const uint32_t ringSize = m_sysInfo.eventCapacity.get();
     // Pages are read into a scratch copy first: the store changes only when
-    // a read is complete and consistent.
-    std::unique_ptr<uint8_t[]> scratch(new uint8_t[pages ? pages * kKivEventPageSize : 1]());
+    // a read is complete and consistent. Only pages read in the same attempt
+    // are copied out of it, so it needs no clearing, and it is made only
+    // once the controller has answered.
+    std::unique_ptr<uint8_t[]> scratch;
 
     uint32_t last = KIV_OK;
     for (int attempt = 0; attempt < kEventReadAttempts; ++attempt) {
         uint32_t h1 = 0;
         last = KivPollEvent(&h1);
         if (last != KIV_OK) return last;
+        if (!scratch) scratch.reset(new uint8_t[pages ? pages * kKivEventPageSize : 1]);
 
         uint32_t n = capacity;
         if (newOnly) {

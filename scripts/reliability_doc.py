@@ -3,7 +3,7 @@
 
   reliability_doc.py matrix ROWS DOC CONFIG SECONDS
       ROWS: link|family|fault|pass or FAIL|seconds|detail, one cell a line
-  reliability_doc.py fuzz ROWS DOC SECONDS_PER_TARGET
+  reliability_doc.py fuzz ROWS DOC SECONDS_PER_TARGET [RUNS_PER_TARGET]
       ROWS: target|executions|coverage|features|corpus|crashes|seconds
 
 Each section sits between its own marker lines and is replaced whole; the
@@ -77,10 +77,11 @@ def matrix(rows_path, doc, config, seconds):
     replace_section(doc, "fault-matrix", "\n".join(out))
 
 
-def fuzz(rows_path, doc, seconds):
+def fuzz(rows_path, doc, seconds, runs="0"):
     rows = [l.rstrip("\n").split("|") for l in open(rows_path, encoding="utf-8") if l.count("|") >= 6]
     when = datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC")
-    out = ["Last run: %s, up to %s s per target, niced, on the shared 2-core machine." % (when, seconds), "",
+    goal = "until %s executions or %s s per target" % (runs, seconds) if int(runs) else "up to %s s per target" % seconds
+    out = ["Last run: %s, %s, niced, on the shared 2-core machine." % (when, goal), "",
            "| target | executions | coverage (edges) | features | corpus | crashes | seconds |",
            "|---|---:|---:|---:|---:|---:|---:|"]
     for r in sorted(rows):
@@ -91,7 +92,7 @@ def fuzz(rows_path, doc, seconds):
 if __name__ == "__main__":
     if len(sys.argv) == 6 and sys.argv[1] == "matrix":
         matrix(*sys.argv[2:6])
-    elif len(sys.argv) == 5 and sys.argv[1] == "fuzz":
-        fuzz(*sys.argv[2:5])
+    elif len(sys.argv) in (5, 6) and sys.argv[1] == "fuzz":
+        fuzz(*sys.argv[2:])
     else:
         sys.exit(__doc__)
