@@ -79,7 +79,11 @@ public:
     }
     int WaitReadable(int, int timeoutMs) override {
         if (!queue_.empty()) return 1;
-        now_ += timeoutMs > 0 ? static_cast<uint64_t>(timeoutMs) : 0;
+        // Once the input is used up nothing more arrives; a wait then lasts
+        // a thousand times as long, so the exchange still ends by its time
+        // bound, after a few polls instead of hundreds that repeat one path.
+        const uint64_t wait = timeoutMs > 0 ? static_cast<uint64_t>(timeoutMs) : 0;
+        now_ += feed_->pos < feed_->size ? wait : wait * 1000u;
         return 0;
     }
     int Shutdown(int, int) override { return 0; }
@@ -99,7 +103,9 @@ public:
         feed_ = f;
         now_ = 0;
     }
-    void SleepMs(uint32_t ms) override { now_ += ms; }
+    // Once the input is used up the driver only ever answers "nothing yet";
+    // a wait then lasts a thousand times as long (see UdpPlatform).
+    void SleepMs(uint32_t ms) override { now_ += feed_->pos < feed_->size ? ms : ms * 1000u; }
     uint64_t NowMs() override { return now_; }
     int OpenNode(const char*, int) override { return 5; }
     int CloseNode(int) override { return 0; }

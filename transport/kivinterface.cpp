@@ -96,8 +96,11 @@ int32_t KivInterface::RunExchange(_IF_CMD_BLOCK* block, const ExchangeParams& pa
 
     // Receiving.
     const uint32_t stagingSize = params.stagingSize ? params.stagingSize : kIfStagingSize;
-    if (m_staging.size() < stagingSize) m_staging.assign(stagingSize, 0);
-    uint8_t* const staging = m_staging.data();
+    if (m_stagingSize < stagingSize) {
+        m_staging.reset(new uint8_t[stagingSize]);
+        m_stagingSize = stagingSize;
+    }
+    uint8_t* const staging = m_staging.get();
     // Only the bytes received are ever read, but clear the head so that a
     // frame-length callback looking at the first bytes never sees old data.
     std::memset(staging, 0, 16 < stagingSize ? 16 : stagingSize);

@@ -2,6 +2,7 @@
 // describes one exchange, and the exchange loop the transports share.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,7 +136,9 @@ protected:
 private:
     Platform* m_platform;
     bool m_lockHeld = false;
-    std::vector<uint8_t> m_staging;
+    // Bytes are only ever read after a recv wrote them: not cleared when made.
+    std::unique_ptr<uint8_t[]> m_staging;
+    uint32_t m_stagingSize = 0;
 };
 
 }  // namespace zv
