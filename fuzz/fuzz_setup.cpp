@@ -4,6 +4,9 @@
 // answered with the next piece of the input: page content of any length,
 // short replies, status letters, damaged frames, transport failures. The
 // records are then described as the displays show them, in both forms.
+// The first byte's top two bits choose one group of reads per input (pages
+// and fields; the displays; the fibre and subsystem records; the writers),
+// so each input costs one group's exchanges and every group is reached.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -87,14 +90,7 @@ void Both(const zv::View& v) {
     if (text.size() > (1u << 20)) __builtin_trap();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 3 || size > 0x40000) return 0;
-    const uint8_t shape = data[0];
-    static zv::CKivlibEx& lib = *new zv::CKivlibEx;   // one per process: a new session per input
-    lib.KivInitSession(new FuzzTransport(data + 3, size - 3, shape));
-
+void ReadPagesAndFields(zv::CKivlibEx& lib, const uint8_t* data, size_t size) {
     // Pages into buffers of several sizes, with and without a range.
     const uint32_t capacity = 1024u + 512u * data[1];
     std::string pages(capacity, '\0');
@@ -109,7 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (lib.KivReadSetupData(f, field, sizeof field, len, (f & 1) ? &adjust : nullptr) == 0 && len > sizeof field)
             __builtin_trap();
     }
+}
 
+void ReadDisplays(zv::CKivlibEx& lib) {
     zv::SystemConfigDisplay cfg;
     cfg.interfaceType = lib.CachedSysInfo().interfaceType;
     if (lib.KivGetSystemConfigInfo(&cfg.config) == 0) {
@@ -122,9 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lib.KivGetRTCInfo(reinterpret_cast<uint8_t*>(&rtc), sizeof rtc) == 0) Both(zv::DescribeRtcTime(rtc));
     uint8_t button = 0;
     if (lib.KivGetNumberOfPower(&button) == 0) Both(zv::DescribePowerButton(button));
+}
 
-    // Records of the fibre and subsystem extras, and the writers that read
-    // before they write.
+void ReadFibreAndSubsystem(zv::CKivlibEx& lib, const uint8_t* data) {
+    // Records of the fibre and subsystem extras.
     zv::_FIBRE_CONFIG port;
     lib.KivGetFibreConfig(data[1] & 3, &port);
     zv::_FIBRE_HOST_WWNAME_LIST names;
@@ -133,18 +132,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lib.KivGetFibreHostFilterList(data[1] & 3, data[2] & 0x7F, &filters) == 0 &&
         filters.count > zv::kFibreFiltersPerVolume)
         __builtin_trap();
-    lib.KivDelFibreHostName(data[2] % 21);
-    lib.KivDelFibreHostFilter(data[1] & 3, data[2] & 0x7F, data[1] % 9);
-    lib.KivSetFibreConfigSpeed(data[1] & 3, data[2] & 3);
     zv::_U320_SCSI_TARGET_CONFIG scsi;
     lib.KivGetU320ScsiTargetConfig(&scsi);
-    lib.KivSetQas(data[1] & 3, data[2] & 1);
-    lib.KivSetMaxCmdLen(data[2] % 6);
     uint8_t pw[16];
     lib.KivGetPassword(pw, sizeof pw);
     uint8_t serial[16];
     lib.KivGetUnitSerial(serial, sizeof serial);
+}
+
+// The writers, which read the setup data before they write it.
+void Write(zv::CKivlibEx& lib, const uint8_t* data) {
+    lib.KivDelFibreHostName(data[2] % 21);
+    lib.KivDelFibreHostFilter(data[1] & 3, data[2] & 0x7F, data[1] % 9);
+    lib.KivSetFibreConfigSpeed(data[1] & 3, data[2] & 3);
+    lib.KivSetQas(data[1] & 3, data[2] & 1);
+    lib.KivSetMaxCmdLen(data[2] % 6);
     const uint8_t bytes[300] = {1, 2, 3};
     lib.KivWriteSetupData(zv::FLD_FIBRE_HOST_FILTERS, bytes, sizeof bytes);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3 || size > 0x40000) return 0;
+    const uint8_t shape = data[0];
+    static zv::CKivlibEx& lib = *new zv::CKivlibEx;   // one per process: a new session per input
+    lib.KivInitSession(new FuzzTransport(data + 3, size - 3, shape));
+
+    const int group = shape >> 6;
+    if (group == 0) {
+        ReadPagesAndFields(lib, data, size);
+    } else if (group == 1) {
+        ReadDisplays(lib);
+    } else if (group == 2) {
+        ReadFibreAndSubsystem(lib, data);
+    } else {
+        Write(lib, data);
+    }
     return 0;
 }

@@ -46,9 +46,14 @@ std::string Root() {
     static Tree tree;
     std::string& root = tree.root;
     if (root.empty()) {
-        char tmpl[] = "/tmp/zv_fuzz_sysfs_XXXXXX";
-        if (!mkdtemp(tmpl)) std::abort();
-        root = tmpl;
+        // In memory where the system has such a folder: rewriting the same
+        // files on a disk file system costs a write-back each time.
+        char shm[] = "/dev/shm/zv_fuzz_sysfs_XXXXXX";
+        char tmp[] = "/tmp/zv_fuzz_sysfs_XXXXXX";
+        const char* made = mkdtemp(shm);
+        if (!made) made = mkdtemp(tmp);
+        if (!made) std::abort();
+        root = made;
         for (const char* d : {"/proc", "/proc/scsi", "/proc/scsi/sg", "/sys", "/sys/class", "/sys/class/scsi_generic",
                               "/sys/class/scsi_generic/sg0", "/sys/class/scsi_generic/sg0/device", "/sys/bus",
                               "/sys/bus/scsi", "/sys/bus/scsi/devices"})

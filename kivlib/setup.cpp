@@ -178,7 +178,8 @@ int CKivlib::DetermineTableNumber() {
     if (m_tableNumber >= 0) return m_tableNumber;
     uint32_t probe = KIV_OK;
     if (SetupLayoutNeedsProbe(m_sysInfo.platformCode, m_sysInfo.maxVolumeSets)) {
-        std::unique_ptr<uint8_t[]> pages(new uint8_t[kSetupLayoutProbeBuffer]());
+        // Only how the read ends tells the layout; the pages are not looked at.
+        std::unique_ptr<uint8_t[]> pages(new uint8_t[kSetupLayoutProbeBuffer]);
         probe = KivGetSetupPage(pages.get(), kSetupLayoutProbeBuffer, nullptr);
     }
     const int layout = SetupLayoutOf(model, m_sysInfo.platformCode, m_sysInfo.maxVolumeSets, probe);
