@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(id + 20, kModel, 8);
     }
     InputFile fs(file.data(), file.size());
-    zv::CKivlibCLI cli;
+    static zv::CKivlibCLI& cli = *new zv::CKivlibCLI;   // one per process: a new session per input
     if (cli.KivInitSession(new Controller(shape)) != 0) return 0;
     cli.SetFileSystem(&fs);
     char w0[] = "path=cfg.bin";

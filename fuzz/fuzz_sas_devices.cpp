@@ -122,7 +122,7 @@ void Smart(const uint8_t* p, uint32_t n) {
 }
 
 void Library(const uint8_t* p, uint32_t n, uint8_t which) {
-    CKivlibSAS lib;
+    static CKivlibSAS& lib = *new CKivlibSAS;   // one per process: a new session per input
     if (lib.KivInitSession(new ReplyTransport(p, n)) != 0) return;
     switch (which % 6) {
         case 0: {
