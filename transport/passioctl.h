@@ -78,7 +78,10 @@ public:
     // nothing.
     bool init(int n);
     // The same answer as init(n), with the procfs tables taken from `nodes`,
-    // which a discovery reads once for all the numbers it tries.
+    // which a discovery reads once for all the numbers it tries. The sysfs
+    // files of a node whose procfs line shows another maker's vendor are not
+    // read: the kernel shows one vendor in both places, so they could only
+    // fail the probe.
     bool init(int n, const SgNodeTable& nodes);
     bool init1(int n);
     bool init2(int n);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "commands/cli_commands.h"
@@ -309,7 +310,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"notOnline", [](FakeScsiNode& n) { n.online = false; }, false, true},
                       ProbeCase{"diskType", [](FakeScsiNode& n) { n.type = "0"; }, false, false},
                       ProbeCase{"otherVendor", [](FakeScsiNode& n) { n.vendor = "Other"; }, false, false},
-                      ProbeCase{"longerVendor", [](FakeScsiNode& n) { n.vendor = "MovraX"; }, true, true}),
+                      ProbeCase{"longerVendor", [](FakeScsiNode& n) { n.vendor = "MovraX"; }, true, true},
+                      // The sysfs word skips the leading blank, the procfs
+                      // line does not.
+                      ProbeCase{"leadingBlank", [](FakeScsiNode& n) { n.vendor = " Movra"; }, false, true},
+                      // No vendor word: the procfs line's first word is the
+                      // model's.
+                      ProbeCase{"blankVendorMovraModel",
+                                [](FakeScsiNode& n) {
+                                    n.vendor = "";
+                                    n.model = "Movra Array";
+                                },
+                                false, false}),
     [](const ::testing::TestParamInfo<ProbeCase>& i) { return std::string(i.param.name); });
 
 // The probe a discovery makes, with the procfs tables and the sysfs class
@@ -363,6 +375,33 @@ TEST(PassIoctlProbe, CandidatesAreTheNumbersTheTablesName) {
     TempDir empty;
     ReadSgNodeTable(empty.path() + "/proc", empty.path() + "/sys", &nodes);
     EXPECT_TRUE(nodes.Candidates(257).empty());
+}
+
+// A discovery does not read the sysfs files of a node whose procfs line
+// shows another vendor: the kernel shows one vendor in both places. On a
+// tree where the two disagree the procfs line decides.
+TEST(PassIoctlProbe, ProcfsVendorOfAnotherMakerSparesTheSysfsFiles) {
+    SimMachine m({sim::DiskNode(0, 0, 0), sim::RaidNode(1, 1, "KIV-1880")}, true);
+    const std::string dev = m.host().SysRoot() + "/class/scsi_generic/sg0/device/";
+    for (const auto& f : {std::make_pair("vendor", "Movra\n"), std::make_pair("state", "running\n"),
+                          std::make_pair("type", "3\n")}) {
+        FILE* out = std::fopen((dev + f.first).c_str(), "w");
+        ASSERT_NE(nullptr, out) << f.first;
+        std::fputs(f.second, out);
+        std::fclose(out);
+    }
+    LinuxPassIoctlInterface each;
+    EXPECT_TRUE(each.init(0));   // the sysfs probe alone takes it
+    SgNodeTable nodes;
+    ReadSgNodeTable(m.host().ProcRoot(), m.host().SysRoot(), &nodes);
+    LinuxPassIoctlInterface once, controller;
+    EXPECT_FALSE(once.init(0, nodes));
+    EXPECT_TRUE(controller.init(1, nodes));
+
+    // Without procfs the sysfs files decide.
+    nodes.procfs = false;
+    LinuxPassIoctlInterface bare;
+    EXPECT_TRUE(bare.init(0, nodes));
 }
 
 TEST(PassIoctlProbe, ClassEntriesThatNoProbeLooksForAreNoCandidates) {
