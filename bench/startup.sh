@@ -3,10 +3,11 @@
 # two commands alternate, the ratio is taken pair by pair, the median
 # printed):
 #   (a) one-shot "Q" on this host without controllers / a static "hello";
-#   (b) one-shot "Q" on a simulated machine with 200 disks, a RAID
-#       controller and a SAS adapter / the same machine without the disks,
-#       the tool alone (timed inside the machine) and the whole simulator
-#       run; needs root (zodiviz-sgsim), skipped otherwise;
+#   (b) one-shot "Q" on a simulated machine with a RAID controller, a SAS
+#       adapter and 200 disks / the same machine without the disks, the
+#       tool alone (timed inside the machine) with and without the procfs
+#       tables of the SCSI generic driver, and the whole simulator run;
+#       needs root (zodiviz-sgsim), skipped otherwise;
 #   (c) peak resident memory of "vsf info" on the large controller of
 #       bench/scenarios/vsf128.scn.
 # Usage: bench/startup.sh [RUNS]   (builds the bench configuration first)
@@ -22,16 +23,21 @@ echo "(a) start-up without controllers: A = $tool Q, B = static hello"
 "$spawn" -n "$n" -- "$tool" Q --vs "$b/bench/zv_bench_hello"
 
 if [ "$(id -u)" = 0 ]; then
+    # The controllers come first, so that both machines give the same two
+    # controllers (an adapter is looked for among the first 64 SCSI devices).
+    small=(--raid 0 --sas 1)
     disks=()
-    for i in $(seq 0 199); do disks+=(--disk "$i"); done
-    small=(--raid 200 --sas 201)
+    for i in $(seq 2 201); do disks+=(--disk "$i"); done
     echo
-    echo "(b) start-up on a simulated machine: A = 200 disks + RAID controller + SAS adapter, B = the two devices alone"
-    echo "    the tool alone:"
-    "$spawn" -n "$n" --inner -- "$b/zodiviz-sgsim" "${disks[@]}" "${small[@]}" -- "$spawn" --once -- "$tool" Q \
+    echo "(b) start-up on a simulated machine: A = RAID controller + SAS adapter + 200 disks, B = the two devices alone"
+    echo "    the tool alone, the kernel showing the SCSI generic tables in /proc/scsi/sg:"
+    "$spawn" -n "$n" --inner -- "$b/zodiviz-sgsim" --procfs "${small[@]}" "${disks[@]}" -- "$spawn" --once -- "$tool" Q \
+        --vs "$b/zodiviz-sgsim" --procfs "${small[@]}" -- "$spawn" --once -- "$tool" Q
+    echo "    the tool alone, a kernel without /proc/scsi (sysfs only):"
+    "$spawn" -n "$n" --inner -- "$b/zodiviz-sgsim" "${small[@]}" "${disks[@]}" -- "$spawn" --once -- "$tool" Q \
         --vs "$b/zodiviz-sgsim" "${small[@]}" -- "$spawn" --once -- "$tool" Q
-    echo "    the whole simulator run (machine set-up included):"
-    "$spawn" -n "$n" -- "$b/zodiviz-sgsim" "${disks[@]}" "${small[@]}" -- "$tool" Q \
+    echo "    the whole simulator run (machine set-up included, sysfs only):"
+    "$spawn" -n "$n" -- "$b/zodiviz-sgsim" "${small[@]}" "${disks[@]}" -- "$tool" Q \
         --vs "$b/zodiviz-sgsim" "${small[@]}" -- "$tool" Q
 else
     echo

@@ -125,10 +125,15 @@ int ServeSgIo(TargetMemory& mem, SgAbi abi, uint64_t hdrAddress, SimScsiDevice& 
 
 namespace {
 
+std::string& ProcRoot() {
+    static std::string root = "/proc";
+    return root;
+}
+
 class ProcMemory : public TargetMemory {
 public:
     explicit ProcMemory(pid_t pid) {
-        std::string path = "/proc/" + std::to_string(pid) + "/mem";
+        std::string path = ProcRoot() + "/" + std::to_string(pid) + "/mem";
         fd_.Reset(::open(path.c_str(), O_RDWR | O_CLOEXEC));
     }
     bool Ok() const { return fd_.Valid(); }
@@ -247,7 +252,7 @@ int RecvFd(int sock) {
 
 std::string FdPath(pid_t pid, uint64_t fd) {
     if (fd > INT_MAX) return std::string();
-    std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    std::string link = ProcRoot() + "/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
     char buf[PATH_MAX];
     ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
     if (n <= 0) return std::string();
@@ -256,7 +261,7 @@ std::string FdPath(pid_t pid, uint64_t fd) {
 
 // Whether process `pid` has `path` open.
 bool HasOpen(pid_t pid, const std::string& path) {
-    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    const std::string dir = ProcRoot() + "/" + std::to_string(pid) + "/fd";
     DIR* d = ::opendir(dir.c_str());
     if (!d) return false;
     bool found = false;
@@ -377,6 +382,8 @@ bool ServeOne(int listener, const std::map<std::string, SimScsiDevice*>& devices
 }
 
 }  // namespace
+
+void SetSupervisorProcRoot(const std::string& root) { ProcRoot() = root; }
 
 int SuperviseProgram(char* const* argv, const std::map<std::string, SimScsiDevice*>& devices,
                      std::map<std::string, int>* busyOpens, std::string* err, std::map<std::string, int>* heldRefusals) {

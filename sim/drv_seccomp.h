@@ -138,5 +138,10 @@ int SuperviseProgram(char* const* argv, const std::map<std::string, SimScsiDevic
                      std::map<std::string, int>* busyOpens, std::string* err,
                      std::map<std::string, int>* heldRefusals = nullptr);
 
+// Where the supervisor finds the processes' memory and descriptors: "/proc"
+// unless the program's /proc was replaced by a folder of links (a machine
+// that shows the procfs tables on a host without them).
+void SetSupervisorProcRoot(const std::string& root);
+
 }  // namespace sim
 }  // namespace zv

@@ -2,10 +2,12 @@
 // a simulated machine with local RAID controllers and SAS adapters.
 //
 // In a private mount namespace it puts a fake sysfs tree over /sys (and a
-// fake /proc/scsi where the host has one), a tmpfs over /dev with regular
+// fake /proc/scsi where the host has one, or with --procfs a /proc of
+// links that shows it), a tmpfs over /dev with regular
 // files standing for the /dev/sgN nodes, then runs the program under a
 // seccomp filter and answers its SG_IO requests from the driver stand-ins.
 // Nothing outside the namespace changes. Needs root.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -40,6 +42,7 @@ namespace {
 const char kUsage[] =
     "usage: zodiviz-sgsim [--raid N[=SCENARIO]]... [--sas N[=DEVICEID]]... [--sas-scenario N=FILE]...\n"
     "                     [--disk N]... [--busy N=K]... [--fault N=RULE]... [--requests FILE]\n"
+    "                     [--procfs]\n"
     "                     -- PROGRAM [ARGS...]\n"
     "\n"
     "Runs PROGRAM on a simulated machine: each option puts a device behind /dev/sgN\n"
@@ -63,6 +66,12 @@ const char kUsage[] =
     "                       change the driver's read messages), repeatable\n"
     "  --requests FILE      at the end, write the command codes each RAID controller\n"
     "                       took, in order: one line per node, \"/dev/sgN: 19 35 ...\"\n"
+    "  --procfs             show the SCSI generic tables /proc/scsi/sg/devices and\n"
+    "                       device_strs even where the host's kernel has no\n"
+    "                       /proc/scsi (there /proc becomes a folder of links to\n"
+    "                       the host's entries; processes started later are not\n"
+    "                       listed in it). Where the host has /proc/scsi the tables\n"
+    "                       are always shown\n"
     "  --help               show this text\n";
 
 int Usage(const std::string& msg) {
@@ -115,6 +124,7 @@ struct Options {
     std::map<std::string, int> busy;   // node path -> refused exclusive opens
     std::map<std::string, std::vector<FaultRule>> faults;   // node path -> fault rules
     std::string requestsFile;
+    bool procfs = false;
 };
 
 int Parse(int argc, char** argv, Options* o) {
@@ -128,6 +138,10 @@ int Parse(int argc, char** argv, Options* o) {
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (a == "--procfs") {
+            o->procfs = true;
+            continue;
         }
         if (i + 1 >= argc) return Usage("option '" + a + "' needs a value");
         std::string v = argv[++i];
@@ -215,7 +229,32 @@ bool Touch(const std::string& path) {
 
 // The private view: fake /sys (and /proc/scsi), and a /dev holding the
 // nodes plus the few character devices a program may want.
-int SetUpNamespace(const std::vector<LocalDevice>& machine, std::string* stageOut) {
+// Where the host has no /proc/scsi, a /proc that shows the tables: a folder
+// of links to the host's entries as they are now (the host's /proc stays
+// reachable under the stage, and its "self" follows whoever looks), plus
+// the tables.
+int MountProcWithTables(const std::string& stage) {
+    const std::string host = stage + "/hostproc", view = stage + "/procview";
+    if (::mkdir(host.c_str(), 0755) != 0 || ::mkdir(view.c_str(), 0755) != 0) return Fail("mkdir " + view);
+    if (::mount("/proc", host.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return Fail("bind /proc");
+    DIR* d = ::opendir("/proc");
+    if (!d) return Fail("read /proc");
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == ".." || name == "scsi") continue;
+        if (::symlink((host + "/" + name).c_str(), (view + "/" + name).c_str()) != 0) {
+            ::closedir(d);
+            return Fail("link " + view + "/" + name);
+        }
+    }
+    ::closedir(d);
+    if (::symlink((stage + "/proc/scsi").c_str(), (view + "/scsi").c_str()) != 0) return Fail("link " + view + "/scsi");
+    if (::mount(view.c_str(), "/proc", nullptr, MS_BIND, nullptr) != 0) return Fail("mount " + view + " on /proc");
+    SetSupervisorProcRoot(host);
+    return -1;
+}
+
+int SetUpNamespace(const std::vector<LocalDevice>& machine, bool procfs, std::string* stageOut) {
     if (::unshare(CLONE_NEWNS) != 0) return Fail("unshare (a private mount namespace needs root)");
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Fail("mount --make-rprivate /");
     char tmpl[] = "/tmp/zv_sgsim_XXXXXX";
@@ -231,9 +270,13 @@ int SetUpNamespace(const std::vector<LocalDevice>& machine, std::string* stageOu
         return 2;
     }
     if (::mount((stage + "/sys").c_str(), "/sys", nullptr, MS_BIND, nullptr) != 0) return Fail("mount /sys");
-    if (Exists("/proc/scsi") &&
-        ::mount((stage + "/proc/scsi").c_str(), "/proc/scsi", nullptr, MS_BIND, nullptr) != 0)
-        return Fail("mount /proc/scsi");
+    if (Exists("/proc/scsi")) {
+        if (::mount((stage + "/proc/scsi").c_str(), "/proc/scsi", nullptr, MS_BIND, nullptr) != 0)
+            return Fail("mount /proc/scsi");
+    } else if (procfs) {
+        int r = MountProcWithTables(stage);
+        if (r >= 0) return r;
+    }
 
     const std::string oldDev = stage + "/olddev";
     if (::mkdir(oldDev.c_str(), 0755) != 0) return Fail("mkdir " + oldDev);
@@ -282,7 +325,7 @@ int Run(int argc, char** argv) {
         return 2;
     }
     std::string stage;
-    rc = SetUpNamespace(o.machine, &stage);
+    rc = SetUpNamespace(o.machine, o.procfs, &stage);
     if (rc < 0) {
         std::map<std::string, std::unique_ptr<SimScsiDevice>> owned;
         std::map<std::string, SimScsiDevice*> devices;

@@ -113,6 +113,31 @@ TEST_F(SgsimE2ETest, SavedReportsAndPassword) {
     EXPECT_FALSE(Exists(reports + "/Controller03.txt"));
 }
 
+// With the SCSI generic tables in procfs (most controllers are then taken
+// from a table line, disks are ruled out by their vendor there) discovery
+// finds what the sysfs files alone give, in the same order.
+TEST_F(SgsimE2ETest, ProcfsTablesFindTheSameControllers) {
+    const std::string machine = "--disk 0 --raid 3 --sas 9=6300 --raid 1 --disk 4";
+    for (const char* args : {"main", "curctrl=2 sys info", "curctrl=3 sys info"}) {
+        std::string sysfsOnly, withTables;
+        EXPECT_EQ(0, Run(machine, args, "", &sysfsOnly)) << args;
+        EXPECT_EQ(0, Run(machine + " --procfs", args, "", &withTables)) << args << err_;
+        EXPECT_EQ(sysfsOnly, withTables) << args;
+    }
+#ifdef ZV_SGSIM_PATH
+    // The program sees the tables, and the rest of /proc as the host has it.
+    const std::string out = dir_.path() + "/tables";
+    const std::string cmd = std::string(ZV_SGSIM_PATH) + " --procfs --disk 0 --raid 1 -- /bin/sh -c " +
+                            "'cat /proc/scsi/sg/devices /proc/scsi/sg/device_strs && test -r /proc/self/status' >" +
+                            out;
+    int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
+    EXPECT_EQ("0\t0\t0\t0\t0\t0\t1\t0\t1\n1\t0\t16\t0\t3\t0\t1\t0\t1\n"
+              "ATA     \tDisk 0          \t0001\nMovra   \tRAID controller \tR001\n",
+              ReadFile(out));
+#endif
+}
+
 TEST_F(SgsimE2ETest, BusyNodeIsOpenedOnTheNextAttempt) {
     std::string out;
     // Another process holds sg2 for the first exclusive open: the tool
