@@ -10,6 +10,7 @@
 
 #include "kivlib/kivlib.h"
 #include "util/crc32.h"
+#include "util/file_image.h"
 #include "util/wipe.h"
 
 namespace zv {
@@ -221,7 +222,10 @@ KeyFileWrite WriteKeyFile(const char* path, const uint8_t* data, size_t length, 
     }
     ok = ok && fs.Fsync(fd.get()) == 0;
     ok = fd.Close() == 0 && ok;
-    if (ok) return KeyFileWrite::Ok;
+    if (ok) {
+        SyncFolderOf(path, &fs);   // the new name on the disk too
+        return KeyFileWrite::Ok;
+    }
     // The name was free and this call created the file: what it holds is
     // this call's partial key file.
     fs.Unlink(path);

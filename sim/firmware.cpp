@@ -73,6 +73,9 @@ SimController::SimController(SimState state) : state_(std::move(state)) {
 void SimController::Restart() {
     loggedIn_ = false;
     ++restarts_;
+    // Keys live in the running firmware only: encrypted volume sets come
+    // back locked until a key file is downloaded again.
+    for (auto& kv : state_.volumes) kv.second.flags &= ~VF_KEY_LOADED;
     InstallStagedFirmware(*this);
     silent_ = state_.resetSilenceMs > 0;
     silentUntilMs_ = nowMs_() + state_.resetSilenceMs;

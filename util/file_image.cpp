@@ -99,13 +99,18 @@ FileWrite WriteNewFile(const char* path, const void* data, size_t length, FileSy
         else if (fs.LastError() == EEXIST) result = FileWrite::Exists;   // a name that appeared meanwhile
     }
     fs.Unlink(temp.c_str());
-    if (result == FileWrite::Ok) {
-        // The new name on the disk too, as far as the folder lets us.
-        const std::string dir = folder.empty() ? std::string(".") : folder;
-        FileHandle d(fs, fs.Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-        if (d.ok()) fs.Fsync(d.get());
-    }
+    if (result == FileWrite::Ok) SyncFolderOf(path, &fs);
     return result;
+}
+
+void SyncFolderOf(const char* path, FileSystem* fsp) {
+    FileSystem& fs = fsp ? *fsp : DefaultFileSystem();
+    if (!path) return;
+    std::string folder, name;
+    SplitPath(path, &folder, &name);
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    FileHandle d(fs, fs.Open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (d.ok()) fs.Fsync(d.get());
 }
 
 }  // namespace zv

@@ -42,4 +42,8 @@ enum class FileWrite : uint8_t {
 // failure neither `path` nor the temporary file is left.
 FileWrite WriteNewFile(const char* path, const void* data, size_t length, FileSystem* fs = nullptr);
 
+// Syncs the folder that holds `path`, so that a name just made is on the
+// disk too (as far as the folder can be opened; nothing is reported).
+void SyncFolderOf(const char* path, FileSystem* fs = nullptr);
+
 }  // namespace zv

@@ -17,6 +17,7 @@ public:
     std::function<bool(int fd, void* buf, size_t n, ssize_t* r)> onRead;
     std::function<bool(int fd, const void* buf, size_t n, ssize_t* r)> onWrite;
     std::function<bool(int* r)> onFsync;
+    std::function<void(int fd)> beforeFsync;
     std::function<void(const char* from, const char* to)> beforeLink;
     int reads = 0;
     int error = 0;   // errno a hook sets
@@ -33,6 +34,7 @@ public:
         return zv::FileSystem::Write(fd, buf, n);
     }
     int Fsync(int fd) override {
+        if (beforeFsync) beforeFsync(fd);
         int r = 0;
         if (onFsync && onFsync(&r)) return r;
         return zv::FileSystem::Fsync(fd);

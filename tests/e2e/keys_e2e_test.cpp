@@ -110,6 +110,18 @@ TEST(KeysE2E, EncryptedVolumeSetsUnlockLockAndUnlockAgain) {
     EXPECT_EQ(1, r.status);
     EXPECT_NE(std::string::npos, r.out.find(Err("Invalid Encryption Key File") + kFailure)) << r.out;
     EXPECT_EQ("Encrypted, Locked", Encryption(host, 1));
+
+    // The controller holds keys only while it runs: after a restart the
+    // encrypted volume sets are locked until the key file comes again.
+    EXPECT_EQ("Encrypted, Unlocked", Encryption(host, 2));
+    host.server().Controller()->State().resetSilenceMs = 0;   // back at once
+    r = Tool(host, "sys restartctrl");
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_EQ("Encrypted, Locked", Encryption(host, 2));
+    r = Tool(host, "vsf dlkey path=" + k1);
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_EQ("Encrypted, Unlocked", Encryption(host, 1));
+    EXPECT_EQ("Encrypted, Unlocked", Encryption(host, 2));
 }
 
 TEST(KeysE2E, GenKey2WritesIntoTheWorkingFolder) {

@@ -292,6 +292,26 @@ TEST(KeyFileWrite, NothingThatHasTheNameIsOpenedOrChanged) {
     EXPECT_EQ(KeyFileWrite::CannotCreate, WriteKeyFile("", f.data(), f.size()));
 }
 
+// The key file, then the folder that holds its new name, reach the disk.
+TEST(KeyFileWrite, TheFileAndItsFolderAreSynced) {
+    zvtest::TempDir dir;
+    const std::vector<uint8_t> f = Layout({Entry("Data", "1", 0, 'k')});
+    zvtest::HookedFs fs;
+    std::vector<std::pair<dev_t, ino_t>> synced;
+    fs.beforeFsync = [&](int fd) {
+        struct stat st;
+        ASSERT_EQ(0, ::fstat(fd, &st));
+        synced.emplace_back(st.st_dev, st.st_ino);
+    };
+    const std::string path = dir.file("key");
+    ASSERT_EQ(KeyFileWrite::Ok, WriteKeyFile(path.c_str(), f.data(), f.size(), &fs));
+    struct stat file, folder;
+    ASSERT_EQ(0, ::stat(path.c_str(), &file));
+    ASSERT_EQ(0, ::stat(dir.path().c_str(), &folder));
+    EXPECT_EQ((std::vector<std::pair<dev_t, ino_t>>{{file.st_dev, file.st_ino}, {folder.st_dev, folder.st_ino}}),
+              synced);
+}
+
 TEST(KeyFileWrite, AShortOrFailedWriteLeavesNoFile) {
     zvtest::TempDir dir;
     const std::vector<uint8_t> f = Layout({Entry("Data", "1", 0, 'k')});
