@@ -13,6 +13,7 @@ struct SgOutcome {
     uint16_t hostStatus = 0;     // non-zero: the SCSI layer reports a host error
     uint16_t driverStatus = 0;
     int32_t resid = 0;
+    int ioctlError = 0;          // non-zero: the SG_IO call itself fails with this errno
 };
 
 // Host status the stand-ins report for "busy, try again".

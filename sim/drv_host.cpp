@@ -80,6 +80,10 @@ int SimScsiHost::SgIo(int fd, sg_io_hdr_t* hdr) {
     if (hdr->dxfer_direction == kSgDxferFromDev) std::fill(work.begin(), work.end(), 0);
     SimScsiDevice* dev = devices_[it->second].get();
     SgOutcome o = dev->Command(cdb, hdr->cmd_len, hdr->dxfer_direction, work.data(), work.size());
+    if (o.ioctlError) {
+        lastError_ = o.ioctlError;
+        return -1;
+    }
     // The drivers write their return code into the message of a WRITE
     // BUFFER too, and the program reads it there (the buffer is mapped, not
     // copied), so the bytes go back in every direction.

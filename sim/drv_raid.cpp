@@ -1,5 +1,6 @@
 #include "sim/drv_raid.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -46,6 +47,10 @@ SgOutcome SimRaidDriver::Command(const uint8_t* cdb, size_t cdbLen, int directio
     const bool codeIsRead = code == kPassCodeRead || code == kPassCodeFirmSpec;
     uint32_t rc = kDrvRcOk;
     uint32_t outLen = readCmd ? 0 : msg.length.get();
+    if (code == kPassCodeRead && replyIoctlError_) {
+        out.ioctlError = EIO;
+        return out;
+    }
     if (code == kPassCodeRead && replyHostError_) {
         out.hostStatus = kSimHostBusy;
         return out;
@@ -148,7 +153,8 @@ void SimRaidDriver::TakeFrames() {
         // messages ends here.
         replyCode_ = 0;
         replyHostError_ = false;
-        const FaultPlan plan = faults_.Match(total > 5 ? writeBuf_[5] : 0);
+        replyIoctlError_ = false;
+        const FaultPlan plan = faults_.Match(total > 5 ? writeBuf_[5] : 0, total > 7 ? writeBuf_[6] : -1);
         std::vector<uint8_t> reply;
         if (plan.reset) ctrl_.Restart();
         else if (plan.status) reply = SimReply::Status(plan.status).Frame();
@@ -156,6 +162,7 @@ void SimRaidDriver::TakeFrames() {
         writeBuf_.erase(writeBuf_.begin(), writeBuf_.begin() + static_cast<std::ptrdiff_t>(total));
         replyCode_ = plan.driverCode;
         replyHostError_ = plan.hostError;
+        replyIoctlError_ = plan.ioctlError;
         if (reply.empty() || plan.drop) continue;
         reply = ApplyFrameFaults(plan, std::move(reply));
         for (int copy = plan.duplicate ? 2 : 1; copy > 0; --copy) {

@@ -10,8 +10,8 @@
 // 136 when the controller is gone.
 //
 // Fault rules (sim/fault.h) apply to each request frame the driver hands to
-// the controller, as the UDP server applies them to datagrams; drv=RC and
-// hosterr change the read messages that would carry the reply.
+// the controller, as the UDP server applies them to datagrams; drv=RC,
+// hosterr and ioctl change the read messages that would carry the reply.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -69,6 +69,7 @@ private:
     uint64_t delayedDueMs_ = 0;
     uint32_t replyCode_ = 0;      // return code of the read messages of the current request (0: none)
     bool replyHostError_ = false; // its read messages fail with a host error
+    bool replyIoctlError_ = false; // its read messages fail the SG_IO call itself
 };
 
 }  // namespace sim

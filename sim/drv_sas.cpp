@@ -1,6 +1,8 @@
 #include "sim/drv_sas.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "proto/frame.h"
@@ -127,6 +129,69 @@ std::vector<uint8_t> SimSasAdapter::HandleFrame(const uint8_t* frame, size_t len
     }
 }
 
+namespace {
+uint64_t NowMs() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+}  // namespace
+
+SimSasDriver::Answer SimSasDriver::Exchange(const uint8_t* frame, size_t len) {
+    if (inFlight_ && inFlightFrame_.size() == len && std::equal(frame, frame + len, inFlightFrame_.begin())) {
+        // A poll for the request in flight.
+        if (inFlightNever_ || NowMs() < inFlightDueMs_) return Answer();
+        inFlight_ = false;
+        Answer a = inFlightAnswer_;
+        inFlightAnswer_ = Answer();
+        return a;
+    }
+    // Another request: the driver gives up waiting for the old one.
+    inFlight_ = false;
+    inFlightAnswer_ = Answer();
+    taken.emplace_back(frame, frame + len);
+    const uint8_t code = len > 5 ? frame[5] : 0;
+    const int fn = len > 7 ? frame[6] : -1;
+    const FaultPlan plan = faults_.Match(code, fn);
+    std::vector<uint8_t> reply;
+    if (plan.reset) ++restarts;   // the request is lost with the restart
+    else if (plan.silence) {
+    } else if (plan.status) reply = SimReply::Status(plan.status).Frame();
+    else if (!silent) reply = adapter_.HandleFrame(frame, len);
+    if (reply.empty() || plan.drop) {
+        // No reply is coming for this request: its polls get nothing.
+        inFlight_ = true;
+        inFlightNever_ = true;
+        inFlightFrame_.assign(frame, frame + len);
+        return Answer();
+    }
+    Answer a;
+    a.bytes = ApplyFrameFaults(plan, std::move(reply));
+    if (plan.duplicate) {
+        const std::vector<uint8_t> copy = a.bytes;
+        a.bytes.insert(a.bytes.end(), copy.begin(), copy.end());
+    }
+    if (a.bytes.size() > kSasDataSize) a.bytes.resize(kSasDataSize);
+    a.returnCode = plan.driverCode;
+    a.hostError = plan.hostError;
+    a.ioctlError = plan.ioctlError;
+    if (plan.delayMs) {
+        inFlight_ = true;
+        inFlightNever_ = false;
+        inFlightDueMs_ = NowMs() + plan.delayMs;
+        inFlightFrame_.assign(frame, frame + len);
+        inFlightAnswer_ = a;
+        return Answer();
+    }
+    if (plan.truncate) {
+        // The rest of a cut reply never comes: the polls get nothing more.
+        inFlight_ = true;
+        inFlightNever_ = true;
+        inFlightFrame_.assign(frame, frame + len);
+    }
+    return a;
+}
+
 SgOutcome SimSasDriver::Command(const uint8_t* cdb, size_t cdbLen, int direction, uint8_t* data,
                                 size_t dataLen) {
     SgOutcome out;
@@ -165,16 +230,30 @@ SgOutcome SimSasDriver::Command(const uint8_t* cdb, size_t cdbLen, int direction
         }
         if (!exchange && msg.length < frameLen) frameLen = msg.length;
         requests.emplace_back(msg.data, msg.data + frameLen);
-        std::vector<uint8_t> reply = silent ? std::vector<uint8_t>() : adapter_.HandleFrame(msg.data, frameLen);
-        std::memset(msg.data, 0, sizeof msg.data);
-        if (exchange && !reply.empty()) {
-            size_t n = reply.size() < kSasDataSize ? reply.size() : kSasDataSize;
-            std::memcpy(msg.data, reply.data(), n);
-            outLen = static_cast<uint32_t>(n);
-            if (checkCondition > 0) {
-                --checkCondition;
-                rc = kDrvRcError;
+        if (exchange) {
+            const Answer a = Exchange(msg.data, frameLen);
+            if (a.ioctlError) {
+                out.ioctlError = EIO;
+                return out;
             }
+            if (a.hostError) {
+                out.hostStatus = kSimHostBusy;
+                return out;
+            }
+            std::memset(msg.data, 0, sizeof msg.data);
+            if (!a.bytes.empty()) {
+                std::memcpy(msg.data, a.bytes.data(), a.bytes.size());
+                outLen = static_cast<uint32_t>(a.bytes.size());
+                if (checkCondition > 0) {
+                    --checkCondition;
+                    rc = kDrvRcError;
+                }
+            }
+            if (a.returnCode) rc = a.returnCode;
+        } else {
+            // A write message carries the request only; its reply is not kept.
+            if (!silent) adapter_.HandleFrame(msg.data, frameLen);
+            std::memset(msg.data, 0, sizeof msg.data);
         }
         if (otherCode) rc = otherCode;
     }

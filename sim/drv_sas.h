@@ -14,6 +14,21 @@
 // frame in, reply frame out in the same call) and answers return code 1 with
 // the reply, 6 when the reply comes with a check condition, 136 when the
 // adapter is gone.
+//
+// The driver carries one request at a time. A request the adapter has not
+// answered yet stays in flight: a message carrying the same request frame
+// again is a poll for it (the program sends the request with every poll), not
+// a new request; it brings the reply once there is one, else length 0. A
+// message with another request frame ends the wait for the old one.
+//
+// Fault rules (sim/fault.h) apply to each new request, as the UDP server
+// applies them to datagrams: drop (carried out, the reply is lost: polls get
+// nothing), delay (polls get nothing until then), dup (the reply twice in the
+// message), badsum, truncate (the rest never comes), oversize, garbage,
+// noise, status=L, silence,
+// reset (the adapter restarts: the request is lost, later ones are answered),
+// drv=RC (the message answers return code RC, with the reply), hosterr (a
+// host error instead of the reply) and ioctl (the SG_IO call fails with EIO).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -21,6 +36,7 @@
 #include "proto/sas_protocol.h"
 #include "saslib/sas_records.h"
 #include "sim/drv_device.h"
+#include "sim/fault.h"
 #include "sim/sas_machine.h"
 
 namespace zv {
@@ -76,6 +92,7 @@ public:
                       size_t dataLen) override;
 
     SimSasAdapter& Adapter() { return adapter_; }
+    FaultSet& Faults() { return faults_; }
 
     // Knobs for failures.
     bool gone = false;            // return code 136
@@ -88,9 +105,28 @@ public:
     int exchanges = 0;                              // READ BUFFER messages
     int writes = 0;                                 // WRITE BUFFER messages
     std::vector<std::vector<uint8_t>> requests;     // request frames, as far as the data area held them
+    std::vector<std::vector<uint8_t>> taken;        // new requests of exchanges (polls of one in flight not counted)
+    int restarts = 0;                               // adapter resets the fault rules caused
 
 private:
+    // What one exchange message brings back.
+    struct Answer {
+        std::vector<uint8_t> bytes;
+        uint32_t returnCode = 0;
+        bool hostError = false;
+        bool ioctlError = false;
+    };
+    Answer Exchange(const uint8_t* frame, size_t len);
+
     SimSasAdapter adapter_;
+    FaultSet faults_;
+    // The request in flight: its frame, and its answer once due (never, when
+    // the reply was lost).
+    bool inFlight_ = false;
+    bool inFlightNever_ = false;
+    uint64_t inFlightDueMs_ = 0;
+    std::vector<uint8_t> inFlightFrame_;
+    Answer inFlightAnswer_;
 };
 
 }  // namespace sim

@@ -111,6 +111,7 @@ int ServeSgIo(TargetMemory& mem, SgAbi abi, uint64_t hdrAddress, SimScsiDevice& 
     if (len && !mem.Read(r.dxferp, data.data(), len)) return -EFAULT;
     if (!toDevice) std::fill(data.begin(), data.end(), 0);
     SgOutcome o = device.Command(cdb, r.cmdLen, r.direction, data.data(), data.size());
+    if (o.ioctlError) return -o.ioctlError;   // the call fails: nothing is written back
     // The drivers answer in the message buffer whatever the direction (the
     // return code of a WRITE BUFFER included), as a mapped buffer shows it.
     if (len && !mem.Write(r.dxferp, data.data(), len)) return -EFAULT;

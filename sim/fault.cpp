@@ -32,6 +32,7 @@ const KindName kKinds[] = {
     {FaultKind::kOtherPort, "otherport", false},
     {FaultKind::kSilence, "silence", false},   {FaultKind::kReset, "reset", false},
     {FaultKind::kDriverCode, "drv", true},     {FaultKind::kHostError, "hosterr", false},
+    {FaultKind::kIoctl, "ioctl", false},
 };
 
 }  // namespace
@@ -111,6 +112,12 @@ bool ParseFaultRule(const std::string& text, FaultRule* out, std::string* err) {
                 return false;
             }
             r.code = static_cast<int>(v);
+        } else if (key == "fn") {
+            if (v > 255) {
+                *err = "function must be 0 to 255";
+                return false;
+            }
+            r.fn = static_cast<int>(v);
         } else if (key == "count") {
             if (v == 0 || v > 0x7FFFFFFF) {
                 *err = "count must be at least 1";
@@ -142,6 +149,7 @@ std::string FaultRuleText(const FaultRule& rule) {
              rule.kind == FaultKind::kOversize || rule.kind == FaultKind::kDriverCode)
         s += "=" + std::to_string(rule.value);
     if (rule.code >= 0) s += ",code=" + std::to_string(rule.code);
+    if (rule.fn >= 0) s += ",fn=" + std::to_string(rule.fn);
     if (rule.after > 0) s += ",after=" + std::to_string(rule.after);
     if (rule.remaining >= 0) s += ",count=" + std::to_string(rule.remaining);
     return s;
@@ -170,11 +178,11 @@ size_t FaultSet::Size() const {
     return rules_.size();
 }
 
-FaultPlan FaultSet::Match(uint8_t code) {
+FaultPlan FaultSet::Match(uint8_t code, int firstByte) {
     std::lock_guard<std::mutex> lock(mu_);
     FaultPlan plan;
     for (auto it = rules_.begin(); it != rules_.end();) {
-        if (it->code >= 0 && it->code != code) {
+        if ((it->code >= 0 && it->code != code) || (it->fn >= 0 && it->fn != firstByte)) {
             ++it;
             continue;
         }
@@ -204,6 +212,7 @@ FaultPlan FaultSet::Match(uint8_t code) {
         case FaultKind::kReset: plan.reset = true; break;
         case FaultKind::kDriverCode: plan.driverCode = it->value; break;
         case FaultKind::kHostError: plan.hostError = true; break;
+        case FaultKind::kIoctl: plan.ioctlError = true; break;
         }
         if (it->remaining > 0 && --it->remaining == 0) it = rules_.erase(it);
         else ++it;

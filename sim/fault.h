@@ -6,7 +6,7 @@
 // each time it applies.
 //
 // Text form (command line and scenario files):
-//   KIND[=VALUE][,code=N][,after=A][,count=K]
+//   KIND[=VALUE][,code=N][,fn=F][,after=A][,count=K]
 //   drop              no reply (the request is still carried out)
 //   delay=MS          reply after MS milliseconds
 //   dup               reply twice
@@ -29,6 +29,11 @@
 //                     next request
 //   hosterr           driver stand-in only: the read messages of this request
 //                     fail with a host error until the next request
+//   ioctl             driver stand-in only: the SG_IO calls that would bring
+//                     this request's reply fail (EIO) until the next request
+//
+// fn=F matches only requests whose first data byte (the function of the
+// SAS command codes) is F.
 //
 // after=A lets the first A matching requests pass untouched (the rule waits
 // for the (A+1)-th, e.g. a block in the middle of a download).
@@ -43,12 +48,13 @@ namespace sim {
 
 enum class FaultKind {
     kDrop, kDelay, kDuplicate, kBadChecksum, kTruncate, kOversize, kGarbage, kNoise, kStatus, kOtherPort,
-    kSilence, kReset, kDriverCode, kHostError
+    kSilence, kReset, kDriverCode, kHostError, kIoctl
 };
 
 struct FaultRule {
     FaultKind kind = FaultKind::kDrop;
     int code = -1;          // -1: every command code
+    int fn = -1;            // -1: every first data byte
     uint32_t value = 0;     // delay ms, truncate length, oversize length, garbage or noise bytes, driver code
     char letter = 'O';      // for kStatus
     int remaining = -1;     // -1: unlimited
@@ -77,6 +83,7 @@ struct FaultPlan {
     bool reset = false;     // the controller restarts instead of carrying it out
     uint32_t driverCode = 0;   // 0: none
     bool hostError = false;
+    bool ioctlError = false;
 };
 
 // Thread-safe list of rules.
@@ -87,9 +94,10 @@ public:
     bool Add(const std::string& text, std::string* err);
     void Clear();
     size_t Size() const;
-    // The plan for a request with this code; consumes one use of every rule
-    // that matches and removes rules whose count is used up.
-    FaultPlan Match(uint8_t code);
+    // The plan for a request with this code (and first data byte, -1 when
+    // it has none); consumes one use of every rule that matches and removes
+    // rules whose count is used up.
+    FaultPlan Match(uint8_t code, int firstByte = -1);
 
 private:
     mutable std::mutex mu_;

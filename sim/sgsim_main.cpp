@@ -61,11 +61,14 @@ const char kUsage[] =
     "  --disk N             a disk\n"
     "  --busy N=K           the first K exclusive opens of /dev/sgN fail (EBUSY), as\n"
     "                       when another process holds the node\n"
-    "  --fault N=RULE       fault rule for the RAID controller on /dev/sgN\n"
-    "                       (zodiviz-sim --help lists the rules; drv=RC and hosterr\n"
-    "                       change the driver's read messages), repeatable\n"
+    "  --fault N=RULE       fault rule for the RAID controller or SAS adapter on\n"
+    "                       /dev/sgN (zodiviz-sim --help lists the rules; drv=RC,\n"
+    "                       hosterr and ioctl change what the driver answers; fn=F\n"
+    "                       picks a SAS function), repeatable\n"
     "  --requests FILE      at the end, write the command codes each RAID controller\n"
-    "                       took, in order: one line per node, \"/dev/sgN: 19 35 ...\"\n"
+    "                       took, in order: one line per node, \"/dev/sgN: 19 35 ...\";\n"
+    "                       for a SAS adapter code/function of each new request\n"
+    "                       (\"/dev/sgN: 240/1 240/2\"; polls of one in flight not counted)\n"
     "  --procfs             show the SCSI generic tables /proc/scsi/sg/devices and\n"
     "                       device_strs even where the host's kernel has no\n"
     "                       /proc/scsi (there /proc becomes a folder of links to\n"
@@ -211,6 +214,13 @@ int Parse(int argc, char** argv, Options* o) {
     std::map<int, int> seen;
     for (const LocalDevice& d : o->machine)
         if (seen[d.node.sg]++) return Usage("node sg" + std::to_string(d.node.sg) + " given twice");
+    for (const auto& kv : o->faults) {
+        bool controller = false;
+        for (const LocalDevice& d : o->machine)
+            if ("/dev/sg" + std::to_string(d.node.sg) == kv.first && d.kind != LocalDevice::Kind::kDisk)
+                controller = true;
+        if (!controller) return Usage("no RAID controller or SAS adapter on " + kv.first + " for --fault");
+    }
     return -1;   // go on
 }
 
@@ -296,16 +306,23 @@ int SetUpNamespace(const std::vector<LocalDevice>& machine, bool procfs, std::st
     return -1;   // go on
 }
 
-// The codes each RAID controller took, one line per node.
+// The codes each RAID controller took, one line per node; for a SAS
+// adapter code/function of each request it was handed.
 bool WriteRequests(const std::string& file, const std::map<std::string, SimScsiDevice*>& devices) {
     std::string text;
     for (const auto& kv : devices) {
-        auto* raid = dynamic_cast<SimRaidDriver*>(kv.second);
-        if (!raid) continue;
-        text += kv.first + ":";
-        for (const std::vector<uint8_t>& frame : raid->requests)
-            text += " " + std::to_string(frame.size() > 5 ? frame[5] : 0);
-        text += "\n";
+        if (auto* raid = dynamic_cast<SimRaidDriver*>(kv.second)) {
+            text += kv.first + ":";
+            for (const std::vector<uint8_t>& frame : raid->requests)
+                text += " " + std::to_string(frame.size() > 5 ? frame[5] : 0);
+            text += "\n";
+        } else if (auto* sas = dynamic_cast<SimSasDriver*>(kv.second)) {
+            text += kv.first + ":";
+            for (const std::vector<uint8_t>& frame : sas->taken)
+                text += " " + std::to_string(frame.size() > 5 ? frame[5] : 0) + "/" +
+                        std::to_string(frame.size() > 7 ? frame[6] : 0);
+            text += "\n";
+        }
     }
     FILE* f = std::fopen(file.c_str(), "w");
     if (!f) {
@@ -340,6 +357,8 @@ int Run(int argc, char** argv) {
             std::string path = "/dev/sg" + std::to_string(o.machine[i].node.sg);
             if (auto* raid = dynamic_cast<SimRaidDriver*>(dev.get()))
                 for (const FaultRule& rule : o.faults[path]) raid->Faults().Add(rule);
+            if (auto* sas = dynamic_cast<SimSasDriver*>(dev.get()))
+                for (const FaultRule& rule : o.faults[path]) sas->Faults().Add(rule);
             devices[path] = dev.get();
             owned[path] = std::move(dev);
         }
