@@ -27,7 +27,8 @@ bool Present(const sGUI_ENC_PROPERTY& e) { return e.vendor[0] && e.product[0] &&
 }  // namespace
 
 int CKivlibCLISAS::Exe_PM_Info_Cmd(int, char**) {
-    EnumeratePM();
+    const uint32_t pms = EnumeratePM();
+    if (IsTransportFailure(pms)) return Result(pms);
     _Adapter_Info info;
     std::memset(&info, 0, sizeof info);
     const uint32_t rc = SASGetHBAInfo(&info);
@@ -40,8 +41,10 @@ int CKivlibCLISAS::Exe_PM_Info_Cmd(int, char**) {
 }
 
 int CKivlibCLISAS::Exe_Enc_Info_Cmd(int, char**) {
-    // An enclosure that cannot be read shows as "N.A."; the list stands.
-    EnumerateEnclosure();
+    // An enclosure that cannot be read shows as "N.A."; the list stands,
+    // unless the adapter itself is lost.
+    const uint32_t rc = EnumerateEnclosure();
+    if (IsTransportFailure(rc)) return Result(rc);
     Emit(DescribeEnclosureInfo(m_enc, kSasEnclosureCount));
     return Result(KIV_OK);
 }
@@ -56,9 +59,13 @@ int CKivlibCLISAS::Exe_Enc_Identify_Cmd(int count, char** words) {
     if (count >= 3) return Fail("Invalid Parameter. Use \"enc -h\" For Details.");
     const int64_t on = ps == ArgState::Ok ? p.i : 1;
     if (no.i >= 1) return Result(KivIdentifyEnclosure(on == 1 ? 0 : 2, static_cast<uint8_t>(127 + no.i), 0));
-    EnumerateEnclosure();
-    for (uint32_t e = 0; e < kSasEnclosureCount; ++e)
-        if (Present(m_enc[e])) KivIdentifyEnclosure(2, static_cast<uint8_t>(kSasFirstEnclosure + e), 0);
+    uint32_t rc = EnumerateEnclosure();
+    if (IsTransportFailure(rc)) return Result(rc);
+    for (uint32_t e = 0; e < kSasEnclosureCount; ++e) {
+        if (!Present(m_enc[e])) continue;
+        rc = KivIdentifyEnclosure(2, static_cast<uint8_t>(kSasFirstEnclosure + e), 0);
+        if (IsTransportFailure(rc)) return Result(rc);
+    }
     return Result(KIV_OK);
 }
 
@@ -72,9 +79,13 @@ int CKivlibCLISAS::Exe_Hw_Info_Cmd(int, char**) {
         const uint8_t target = static_cast<uint8_t>(kSasFirstEnclosure + e);
         SasHwEnclosure h;
         std::memset(&h.property, 0, sizeof h.property);
-        if (KivGetEnclosureProperty(&h.property, target, 0) != KIV_OK) continue;
+        const uint32_t read = KivGetEnclosureProperty(&h.property, target, 0);
+        if (IsTransportFailure(read)) return Result(read);
+        if (read != KIV_OK) continue;
         h.number = static_cast<int>(e) + 1;
-        h.sensorsRead = KivGetEnclosureHwMonitor(&h.sensors, target, 0) == KIV_OK;
+        const uint32_t sensors = KivGetEnclosureHwMonitor(&h.sensors, target, 0);
+        if (IsTransportFailure(sensors)) return Result(sensors);
+        h.sensorsRead = sensors == KIV_OK;
         encs.push_back(h);
     }
     Emit(DescribeSasHwInfo(encs));
@@ -189,7 +200,9 @@ int CKivlibCLISAS::Exe_Exp_UpdateFw_Cmd(int count, char** words) {
     for (uint32_t t = kSasFirstEnclosure; t <= kSasFirstEnclosure + 6 && target < 0; ++t) {
         _HD_Info ses;
         std::memset(&ses, 0, sizeof ses);
-        if (SASGetHDInfo(&ses, static_cast<uint8_t>(t), 0) != KIV_OK) continue;
+        const uint32_t read = SASGetHDInfo(&ses, static_cast<uint8_t>(t), 0);
+        if (IsTransportFailure(read)) return Result(read);
+        if (read != KIV_OK) continue;
         // A target with no device behind it matches nothing.
         const bool device = ses.interfaceType != 0 || ses.deviceType != 0;
         if (device && ses.parent.get() == x.parent.get())

@@ -35,31 +35,44 @@ std::string SlotName(const sSENSORS& s, uint32_t slot) {
 uint32_t CKivlibCLISAS::EnumeratePM() {
     std::memset(m_pm, 0, sizeof m_pm);
     uint32_t rc = KIV_OK;
-    for (uint32_t i = 0; i < kSasPmCount; ++i) rc = SASGetPMInfo(&m_pm[i], static_cast<uint8_t>(kSasFirstPm + i), 0);
+    for (uint32_t i = 0; i < kSasPmCount; ++i) {
+        rc = SASGetPMInfo(&m_pm[i], static_cast<uint8_t>(kSasFirstPm + i), 0);
+        if (IsTransportFailure(rc)) break;
+    }
     return rc;
 }
 
 uint32_t CKivlibCLISAS::EnumerateEnclosure() {
     std::memset(m_enc, 0, sizeof m_enc);
     uint32_t rc = KIV_OK;
-    for (uint32_t i = 0; i < kSasEnclosureCount; ++i)
+    for (uint32_t i = 0; i < kSasEnclosureCount; ++i) {
         rc = KivGetEnclosureProperty(&m_enc[i], static_cast<uint8_t>(kSasFirstEnclosure + i), 0);
+        if (IsTransportFailure(rc)) break;
+    }
     return rc;
 }
 
 uint32_t CKivlibCLISAS::ReadEnclosureSensors() {
     uint32_t rc = KIV_OK;
     for (uint32_t e = 0; e < kSasEnclosureCount; ++e) {
+        m_sensorsOk[e] = false;
+        std::memset(&m_sensors[e], 0, sizeof(sSENSORS));
+    }
+    for (uint32_t e = 0; e < kSasEnclosureCount; ++e) {
         rc = KivGetEnclosureHwMonitor(&m_sensors[e], static_cast<uint8_t>(kSasFirstEnclosure + e), 0);
         m_sensorsOk[e] = rc == KIV_OK;
         if (!m_sensorsOk[e]) std::memset(&m_sensors[e], 0, sizeof(sSENSORS));
+        if (IsTransportFailure(rc)) break;
     }
     return rc;
 }
 
 uint32_t CKivlibCLISAS::EnumerateDisk(_DRV_MAP_SAS* map) {
     if (!map) return KIV_ERR_PARAM;
-    EnumeratePM();
+    // Read failures leave a device out (no device answers a target that way),
+    // except a lost adapter, which ends the enumeration.
+    uint32_t rc = EnumeratePM();
+    if (IsTransportFailure(rc)) return rc;
     for (auto& l : m_pmLists) l.clear();
     for (auto& l : m_encLists) l.clear();
     m_devices.clear();
@@ -67,10 +80,12 @@ uint32_t CKivlibCLISAS::EnumerateDisk(_DRV_MAP_SAS* map) {
     for (uint32_t t = 0; t < kSasDiskTargets; ++t) {
         _HD_Info rec;
         std::memset(&rec, 0, sizeof rec);
-        SASGetHDInfo(&rec, static_cast<uint8_t>(t), 0);
+        rc = SASGetHDInfo(&rec, static_cast<uint8_t>(t), 0);
+        if (IsTransportFailure(rc)) return rc;
         if (rec.capacity.get() != 0) m_devices.push_back(rec);
     }
-    ReadEnclosureSensors();
+    rc = ReadEnclosureSensors();
+    if (IsTransportFailure(rc)) return rc;
     uint32_t slotBase[kSasEnclosureCount], slots[kSasEnclosureCount], total = 0;
     for (uint32_t e = 0; e < kSasEnclosureCount; ++e) {
         slots[e] = m_sensorsOk[e] ? m_sensors[e].slots.count : 0;
@@ -124,7 +139,8 @@ uint32_t CKivlibCLISAS::EnumerateDisk(_DRV_MAP_SAS* map) {
         m_places.push_back(place[p]);
         if (position[p] < 0) continue;
         entry.info = m_devices[static_cast<size_t>(position[p])];
-        ReportLuns(entry.info.target, luns.get());
+        rc = ReportLuns(entry.info.target, luns.get());
+        if (IsTransportFailure(rc)) return rc;
         const uint32_t extra = luns->count.get();
         entry.extraLuns = extra;
         for (uint32_t j = 0; j < extra && n < kSasMaxDevices; ++j) {
@@ -151,7 +167,8 @@ uint32_t CKivlibCLISAS::CheckDisk(int index, uint8_t* target, uint8_t* lun) {
 }
 
 uint32_t CKivlibCLISAS::PrintDiskInfo(const _DRV_MAP_SAS* map, int no) {
-    ReadEnclosureSensors();
+    const uint32_t sensors = ReadEnclosureSensors();
+    if (IsTransportFailure(sensors)) return sensors;
     const uint32_t count = map->count.get() < kSasMaxDevices ? map->count.get() : kSasMaxDevices;
     if (no >= 1) {
         SasDiskDetail d;
@@ -219,10 +236,19 @@ uint32_t CKivlibCLISAS::PrintDiskInfo(const _DRV_MAP_SAS* map, int no) {
         g.kind = SasDiskGroup::kEnclosure;
         const uint8_t target = static_cast<uint8_t>(kSasFirstEnclosure + e);
         std::memset(&g.enclosure, 0, sizeof g.enclosure);
-        if (KivGetEnclosureProperty(&g.enclosure, target, 0) != KIV_OK) continue;
+        auto lost = [&](uint32_t read) {
+            if (!IsTransportFailure(read)) return false;
+            list.complete = false;
+            Emit(DescribeSasDiskList(list));
+            rc = read;
+            return true;
+        };
+        uint32_t read = KivGetEnclosureProperty(&g.enclosure, target, 0);
+        if (lost(read)) return rc;
+        if (read != KIV_OK) continue;
         _HD_Info ses;
         std::memset(&ses, 0, sizeof ses);
-        SASGetHDInfo(&ses, target, 0);
+        if (lost(SASGetHDInfo(&ses, target, 0))) return rc;
         const int exp = static_cast<int>(ses.parent.get()) - 135;
         g.expander = exp >= 0 ? exp : -1;
         g.number = static_cast<int>(e) + 1;
@@ -269,7 +295,9 @@ int CKivlibCLISAS::Exe_Disk_Identify_Cmd(int count, char** words) {
     rc = KIV_OK;
     for (uint32_t i = 0; i < n; ++i) {
         const _HD_Info& d = map->entry[i].info;
-        if (d.capacity.get() != 0) rc = KivIdentifyDisk(2, d.target, d.lun);
+        if (d.capacity.get() == 0) continue;
+        rc = KivIdentifyDisk(2, d.target, d.lun);
+        if (IsTransportFailure(rc)) break;
     }
     return Result(rc);
 }

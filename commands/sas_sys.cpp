@@ -138,6 +138,7 @@ int CKivlibCLISAS::Exe_Dbg_SDInfo_Cmd(int count, char** words) {
         r.target = static_cast<int>(t);
         rc = r.result = SASGetHDInfo(&r.record, static_cast<uint8_t>(t), 0);
         reads.push_back(r);
+        if (IsTransportFailure(rc)) break;
     }
     Emit(DescribeDeviceReads(reads, !one));
     return Result(rc);

@@ -83,6 +83,8 @@ uint32_t CKivlibSAS::KivGetEnclosureHwMonitor(sSENSORS* sensors, uint8_t target,
             rc = KivGetEnclosureDescriptor(static_cast<int>(kind), sizeof names->text[kind], names->text[kind],
                                            target, lun);
             names->present[kind] = rc == KIV_OK;
+            // A lost adapter answers no further page either.
+            if (IsTransportFailure(rc)) return rc;
         }
     }
     SesDecodeSensors(status.data(), status.got, h.list, h.n, *names, sensors);

@@ -691,6 +691,52 @@ TEST(SasSmart, AttributeTableOfASataDisk) {
     EXPECT_EQ("ErrMsg: Drive #03 == >Failed To Read S.M.A.R.T Attribute Threshold Data.\n", r.out);
 }
 
+// An adapter that stops answering (or is gone) in the middle of a loop over
+// devices ends the command there with that result: each further device
+// would cost its own minute, and a list without them would end in success.
+// Firmware answers about one device (no device at a target) go on as before.
+TEST(SasDisplay, LostAdapterEndsALoopOverDevices) {
+    struct Case {
+        const char* command;
+        const char* rule;     // aimed at the request that fails
+        uint8_t code;
+        int fn;
+        size_t matching;      // requests of that code and function the adapter is handed in all
+        int result;
+    } cases[] = {
+        {"disk info", "drop,code=243,fn=0,after=3,count=1", kSasCmdDevice, 0, 4, 20},
+        // Gone for SCSI commands from the enclosure's status page on (its
+        // read is tried twice).
+        {"disk info", "drv=136,code=250,after=1", kSasCmdScsiPass, -1, 3, 21},
+        {"pm info", "drop,code=243,fn=2,after=2,count=1", kSasCmdDevice, 2, 3, 20},
+        {"enclosure info", "drop,code=250,after=0,count=1", kSasCmdScsiPass, -1, 1, 20},
+        {"enclosure identify no=0", "drv=136,code=250,after=0,count=1", kSasCmdScsiPass, -1, 1, 21},
+        {"hw info", "drop,code=250,after=0,count=1", kSasCmdScsiPass, -1, 1, 20},
+        {"dbg sdinfo", "drop,code=243,after=4,count=1", kSasCmdDevice, -1, 5, 20},
+    };
+    for (const Case& c : cases) {
+        SasOnSim sim("hba.scn", true);
+        ASSERT_TRUE(sim.ok());
+        std::string err;
+        ASSERT_TRUE(sim.drv().Faults().Add(c.rule, &err)) << err;
+        SasRun r = sim.Run(c.command);
+        EXPECT_EQ(c.result, r.rc) << c.command << " " << c.rule << "\n" << r.out;
+        char line[96];
+        std::snprintf(line, sizeof line, "GuiErrMsg<0x%02X>: %s\n", c.result, GetErrorString(c.result));
+        const std::string tail = line;
+        EXPECT_TRUE(r.out.size() >= tail.size() && r.out.compare(r.out.size() - tail.size(), tail.size(), tail) == 0)
+            << c.command << "\n" << r.out;
+        // The failed request was the last one the adapter was handed.
+        const auto& taken = sim.drv().taken;
+        ASSERT_FALSE(taken.empty());
+        size_t matching = 0;
+        for (const auto& f : taken)
+            if (f.size() > 7 && f[5] == c.code && (c.fn < 0 || f[6] == c.fn)) ++matching;
+        EXPECT_EQ(c.matching, matching) << c.command << " " << c.rule;
+        EXPECT_EQ(c.code, taken.back()[5]) << c.command << " " << c.rule;
+    }
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace zv
