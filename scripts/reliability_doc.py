@@ -31,7 +31,7 @@ def replace_section(doc, name, body):
 
 
 FAULTS = ["drop", "delay", "dup", "badsum", "truncate", "oversize", "garbage", "noise", "otherport", "silence",
-          "reset", "drv=136", "drv=6", "hosterr", "status"]
+          "reset", "drv=136", "drv=6", "drv=2", "hosterr", "ioctl", "status"]
 
 
 def fault_order(rule):
@@ -47,7 +47,8 @@ def matrix(rows_path, doc, config, seconds):
     when = datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC")
     out = ["Last run: %s, build %s, %d cells in %s s (wall clock, shards in parallel)." % (when, config, len(rows), seconds), ""]
     for link, title in (("udp", "Over UDP (simulated controller on 127.0.0.1)"),
-                        ("pass", "Through the driver pass-through (zodiviz-sgsim)")):
+                        ("pass", "Through the driver pass-through (zodiviz-sgsim)"),
+                        ("sas", "SAS adapter commands through its driver pass-through (zodiviz-sgsim)")):
         cells = [r for r in rows if r[0] == link]
         if not cells:
             out += ["### " + title, "", "Not run (needs root and a native build).", ""]

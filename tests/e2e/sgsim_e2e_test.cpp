@@ -185,6 +185,19 @@ TEST_F(SgsimE2ETest, MachineWithoutControllersSaysNone) {
         << out;
 }
 
+// A fault rule needs a controller on its node: one for a disk, or a bad
+// rule, is refused before the program runs.
+TEST_F(SgsimE2ETest, FaultRulesNeedAControllerAndAGoodRule) {
+    std::string out;
+    EXPECT_EQ(2, Run("--disk 0 --sas 1 --fault 0=drop", "--version", "", &out));
+    EXPECT_NE(std::string::npos, err_.find("no RAID controller or SAS adapter on /dev/sg0 for --fault")) << err_;
+    EXPECT_EQ("", out);
+    EXPECT_EQ(2, Run("--sas 1 --fault 1=drop,fn=300", "--version", "", &out));
+    EXPECT_NE(std::string::npos, err_.find("function must be 0 to 255")) << err_;
+    // On the adapter the rule is taken.
+    EXPECT_EQ(0, Run("--disk 0 --sas 1 --fault 1=drop", "--version", "", &out));
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace zv

@@ -1,7 +1,8 @@
 // The fault matrix: every command family against every fault the controller
 // or its link can show, through the shipped binary, over UDP (a simulated
 // controller on 127.0.0.1) and through the driver pass-through (the binary
-// under zodiviz-sgsim, root and native runs only).
+// under zodiviz-sgsim, root and native runs only): the RAID families through
+// the RAID controller's driver, the SAS families through the SAS adapter's.
 //
 // Each cell runs the command once on a fresh controller without the fault
 // (the reference: its requests and its output), then once with the fault on
@@ -39,7 +40,7 @@
 
 namespace {
 
-enum class Link { kUdp, kPass };
+enum class Link { kUdp, kPass, kSas };
 
 // Which request of the command gets the fault, among those with its code.
 enum class Pick { kFirst, kLast, kMiddle };
@@ -54,6 +55,8 @@ struct Family {
     bool savesFile;        // writes {dir}/out.bin
     int tries = 1;         // requests the command makes before it gives up
     bool endOfDataEnds = false;   // "End Of Data." ends its page reads with success
+    bool sas = false;      // a command of the SAS adapter command set
+    int fn = -1;           // the request's function (first data byte), -1 any
 };
 
 // The families. Time-outs: 3 s for the system information through the
@@ -73,6 +76,13 @@ const Family kFamilies[] = {
     {"setup write", "sys hpdforrebuilding p=1", 31, Pick::kLast, 60, 5, false, 2},
     {"firmware download", "sys updatefw path={dir}/fw.bin", 31, Pick::kMiddle, 60, 60, false},
     {"config save", "sys savebin path={dir}/out.bin", 31, Pick::kMiddle, 60, 5, true, 1, true},
+    // The SAS adapter: every exchange has 60 s. Its system information reads
+    // the adapter information and then its configuration; a mode setting
+    // reads the configuration and writes it back; the disk list reads every
+    // target and ends at a port multiplier it cannot read.
+    {"sys info", "sys info", 0xF0, Pick::kLast, 60, 0, false, 1, false, true},
+    {"sys cachemode", "sys cachemode p=1", 0xF0, Pick::kLast, 60, 0, false, 1, false, true},
+    {"disk info", "disk info", 0xF3, Pick::kLast, 60, 0, false, 1, false, true, 2},
 };
 
 enum class Expect { kResult, kClean, kAnyBounded };
@@ -83,24 +93,32 @@ struct Fault {
     int result;          // for kResult
     bool timesOut;       // the failing exchange waits for its whole time-out
     bool udp, pass;      // on which links the fault exists
+    bool sas = false;    // and through the SAS adapter's driver
+    int sasResult = -1;  // there, when it differs (-1: the same)
+    Expect sasExpect = Expect::kResult;
 };
 
 std::vector<Fault> AllFaults() {
+    // Through the SAS driver: a reply with driver code 6 is decoded and
+    // reported as "Check Condition." (22); any other code, a host error and a
+    // failed call give 63.
     std::vector<Fault> f = {
-        {"drop", Expect::kResult, 20, true, true, true},
-        {"delay=DELAY", Expect::kResult, 20, true, true, true},
-        {"dup", Expect::kClean, 0, false, true, true},
-        {"badsum", Expect::kResult, 2, false, true, true},
-        {"truncate=6", Expect::kResult, 20, true, true, true},
-        {"oversize", Expect::kResult, 5, false, true, true},
-        {"garbage=40", Expect::kClean, 0, false, true, true},
-        {"noise=300", Expect::kResult, 2, false, true, true},
+        {"drop", Expect::kResult, 20, true, true, true, true},
+        {"delay=DELAY", Expect::kResult, 20, true, true, true, true},
+        {"dup", Expect::kClean, 0, false, true, true, true, -1, Expect::kClean},
+        {"badsum", Expect::kResult, 2, false, true, true, true},
+        {"truncate=6", Expect::kResult, 20, true, true, true, true},
+        {"oversize", Expect::kResult, 5, false, true, true, true},
+        {"garbage=40", Expect::kClean, 0, false, true, true, true, -1, Expect::kClean},
+        {"noise=300", Expect::kResult, 2, false, true, true, true},
         {"otherport", Expect::kResult, 20, true, true, false},
-        {"silence", Expect::kResult, 20, true, true, true},
-        {"reset", Expect::kResult, 20, true, true, true},
-        {"drv=136", Expect::kResult, 21, false, false, true},
-        {"drv=6", Expect::kResult, 5, false, false, true},
-        {"hosterr", Expect::kResult, 20, true, false, true},
+        {"silence", Expect::kResult, 20, true, true, true, true},
+        {"reset", Expect::kResult, 20, true, true, true, true},
+        {"drv=136", Expect::kResult, 21, false, false, true, true},
+        {"drv=6", Expect::kResult, 5, false, false, true, true, 22},
+        {"drv=2", Expect::kResult, 63, false, false, false, true},
+        {"hosterr", Expect::kResult, 20, true, false, true, true, 63},
+        {"ioctl", Expect::kResult, 63, false, false, false, true},
     };
     // Every status letter; "A" (success without data) leaves the command to
     // make what it can of an empty reply.
@@ -111,7 +129,8 @@ std::vector<Fault> AllFaults() {
     for (size_t i = 0; i < rules.size(); ++i) {
         const char letter = kLetters[i];
         const int code = letter == 'M' ? 8 : letter;
-        f.push_back({rules[i].c_str(), letter == 'A' ? Expect::kAnyBounded : Expect::kResult, code, false, true, true});
+        const Expect e = letter == 'A' ? Expect::kAnyBounded : Expect::kResult;
+        f.push_back({rules[i].c_str(), e, code, false, true, true, true, -1, e});
     }
     return f;
 }
@@ -122,8 +141,11 @@ struct Cell {
     Fault fault;
 };
 
+const char* LinkName(Link l) { return l == Link::kUdp ? "udp" : l == Link::kPass ? "pass" : "sas"; }
+
 std::string CellName(const Cell& c) {
-    std::string s = std::string(c.link == Link::kUdp ? "Udp_" : "Pass_") + c.family->name + "_" + c.fault.rule;
+    std::string s = std::string(c.link == Link::kUdp ? "Udp_" : c.link == Link::kPass ? "Pass_" : "Sas_") +
+                    c.family->name + "_" + c.fault.rule;
     for (char& ch : s)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return s;
@@ -148,6 +170,14 @@ bool InSlice(const Cell& c) {
         if (fam == "config save") return rule == "status=O";
         return false;
     }
+    if (c.link == Link::kSas) {
+        // Only faults that end at once: every SAS time-out is a minute.
+        if (fam == "sys info")
+            return rule == "dup" || rule == "badsum" || rule == "oversize" || rule == "drv=136" || rule == "drv=6" ||
+                   rule == "hosterr" || rule == "ioctl" || rule == "status=F";
+        if (fam == "sys cachemode") return rule == "status=G" || rule == "drv=2";
+        return false;
+    }
     if (fam == "sys info")
         return rule == "drop" || rule == "drv=136" || rule == "drv=6" || rule == "hosterr" || rule == "badsum" ||
                rule == "status=O" || rule == "dup";
@@ -158,11 +188,17 @@ std::vector<Cell> Cells() {
     std::vector<Cell> out;
     static const std::vector<Fault> faults = AllFaults();
     const bool full = FullMatrix();
-    for (Link link : {Link::kUdp, Link::kPass})
+    for (Link link : {Link::kUdp, Link::kPass, Link::kSas})
         for (const Family& fam : kFamilies)
             for (const Fault& f : faults) {
-                if (link == Link::kUdp ? !f.udp : !f.pass) continue;
+                if (fam.sas != (link == Link::kSas)) continue;
+                if (link == Link::kUdp ? !f.udp : link == Link::kPass ? !f.pass : !f.sas) continue;
                 Cell c{link, &fam, f};
+                if (link == Link::kSas) {
+                    if (f.sasResult >= 0) c.fault.result = f.sasResult;
+                    c.fault.expect = f.sasExpect;
+                    c.fault.timesOut = c.fault.expect == Expect::kResult && c.fault.result == 20;
+                }
                 if (full || InSlice(c)) out.push_back(c);
             }
     return out;
@@ -199,6 +235,7 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 struct CellRun {
     zvtest::ProcResult proc;
     std::vector<int> codes;
+    std::vector<int> fns;   // through the SAS driver: each request's function
     std::string saved;   // the file a save wrote
     double seconds = 0;
     bool ok = false;     // the run could be made at all
@@ -208,7 +245,7 @@ struct CellRun {
 class FaultMatrix : public ::testing::TestWithParam<Cell> {
 protected:
     void SetUp() override {
-        if (GetParam().link == Link::kPass) {
+        if (GetParam().link != Link::kUdp) {
 #ifndef ZV_SGSIM_PATH
             GTEST_SKIP() << "zodiviz-sgsim is not built";
 #else
@@ -247,13 +284,18 @@ protected:
             r.proc = zvtest::RunTool(args, "", 200000);
             r.seconds = Seconds(start);
             for (uint8_t code : host.server().Requests()) r.codes.push_back(code);
+            r.fns.assign(r.codes.size(), -1);
         } else {
 #ifdef ZV_SGSIM_PATH
-            std::vector<std::string> args = {"--raid", "2=" + zvtest::ScenarioPath("sata"), "--requests",
-                                             dir.file("requests")};
+            const bool sas = c.link == Link::kSas;
+            const std::string node = sas ? "0=" : "2=";
+            std::vector<std::string> args = {sas ? "--sas-scenario" : "--raid",
+                                             sas ? node + ZV_SOURCE_DIR + "/sim/scenarios/hba.scn"
+                                                 : node + zvtest::ScenarioPath("sata"),
+                                             "--requests", dir.file("requests")};
             if (!rule.empty()) {
                 args.push_back("--fault");
-                args.push_back("2=" + rule);
+                args.push_back(node + rule);
             }
             args.push_back("--");
             args.push_back(ZV_TOOL_PATH);
@@ -267,7 +309,11 @@ protected:
                 r.problem = "no request log: " + r.proc.err;
                 return r;
             }
-            for (const std::string& w : Words(log.substr(colon + 1))) r.codes.push_back(std::atoi(w.c_str()));
+            for (const std::string& w : Words(log.substr(colon + 1))) {
+                r.codes.push_back(std::atoi(w.c_str()));
+                const size_t slash = w.find('/');
+                r.fns.push_back(slash == std::string::npos ? -1 : std::atoi(w.c_str() + slash + 1));
+            }
             // What zodiviz-sgsim adds on standard error is not the tool's.
             std::string toolErr;
             std::istringstream lines(r.proc.err);
@@ -299,7 +345,7 @@ protected:
         if (!out || !*out) return;
         const Cell& c = GetParam();
         char row[512];
-        std::snprintf(row, sizeof row, "%s|%s|%s|%s|%.1f|%s\n", c.link == Link::kUdp ? "udp" : "pass", c.family->name,
+        std::snprintf(row, sizeof row, "%s|%s|%s|%s|%.1f|%s\n", LinkName(c.link), c.family->name,
                       c.fault.rule, pass ? "pass" : "FAIL", seconds, detail.c_str());
         int fd = open(out, O_WRONLY | O_APPEND | O_CREAT, 0644);
         if (fd < 0) return;
@@ -320,18 +366,19 @@ TEST_P(FaultMatrix, Cell) {
     ASSERT_EQ(0, clean.proc.status) << clean.proc.out << clean.proc.err;
     std::vector<size_t> at;
     for (size_t i = 0; i < clean.codes.size(); ++i)
-        if (clean.codes[i] == fam.code) at.push_back(i);
-    ASSERT_FALSE(at.empty()) << "the command sends no request with code " << fam.code;
+        if (clean.codes[i] == fam.code && (fam.fn < 0 || clean.fns[i] == fam.fn)) at.push_back(i);
+    ASSERT_FALSE(at.empty()) << "the command sends no request with code " << fam.code << " function " << fam.fn;
     // A restart hits a multi-exchange command in its middle.
     const Pick pick = std::string(c.fault.rule) == "reset" && at.size() > 2 ? Pick::kMiddle : fam.pick;
     const size_t k = pick == Pick::kFirst ? 0 : pick == Pick::kLast ? at.size() - 1 : at.size() / 2;
     const size_t target = at[k];
 
     const int timeoutS = c.link == Link::kUdp ? fam.udpTimeoutS : fam.passTimeoutS;
+    const std::string fnRule = fam.fn >= 0 ? ",fn=" + std::to_string(fam.fn) : "";
     // Late past every try: a reply that came while a later try waited would
     // be taken for that try's (frames carry no sequence number).
     std::string rule = Replace(c.fault.rule, "DELAY", std::to_string(timeoutS * 1000 * fam.tries + 1500));
-    rule += ",code=" + std::to_string(fam.code) + ",after=" + std::to_string(k) + ",count=" + std::to_string(fam.tries);
+    rule += ",code=" + std::to_string(fam.code) + fnRule + ",after=" + std::to_string(k) + ",count=" + std::to_string(fam.tries);
     if (std::string(c.fault.rule) == "silence") rule = Replace(rule, ",count=" + std::to_string(fam.tries), "");
 
     CellRun r = Once(rule);
@@ -352,7 +399,8 @@ TEST_P(FaultMatrix, Cell) {
 
     // Everything up to the faulty request went as in the clean run.
     if (r.codes.size() <= target ||
-        !std::equal(clean.codes.begin(), clean.codes.begin() + static_cast<std::ptrdiff_t>(target + 1), r.codes.begin()))
+        !std::equal(clean.codes.begin(), clean.codes.begin() + static_cast<std::ptrdiff_t>(target + 1), r.codes.begin()) ||
+        !std::equal(clean.fns.begin(), clean.fns.begin() + static_cast<std::ptrdiff_t>(target + 1), r.fns.begin()))
         problems.push_back("the requests before the fault differ from the clean run");
 
     Expect expect = c.fault.expect;
@@ -367,7 +415,7 @@ TEST_P(FaultMatrix, Cell) {
     if (expect == Expect::kClean) {
         if (r.proc.status != 0 || r.proc.out != clean.proc.out)
             problems.push_back("output differs from the clean run: " + r.proc.out);
-        if (r.codes != clean.codes) problems.push_back("requests differ from the clean run");
+        if (r.codes != clean.codes || r.fns != clean.fns) problems.push_back("requests differ from the clean run");
     } else if (expect == Expect::kResult) {
         char line[128];
         std::snprintf(line, sizeof line, "GuiErrMsg<0x%02X>: %s\n", c.fault.result, zv::GetErrorString(c.fault.result));
