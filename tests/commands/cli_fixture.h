@@ -9,6 +9,7 @@
 #include "commands/cli_commands.h"
 #include "shell/cli.h"
 #include "simhost.h"
+#include "tool_texts.h"
 #include "transport/ethernet.h"
 
 namespace zvtest {
@@ -53,7 +54,20 @@ private:
     bool m_bound = false;
 };
 
-// A rule of n "=" characters and a newline.
-inline std::string Rule(int n) { return std::string(static_cast<size_t>(n), '=') + "\n"; }
+// A command line and the result code and output it must give.
+struct LineCase {
+    const char* line;
+    int rc;
+    std::string out;
+};
+
+// Runs each line on `sim` and checks its result code and output.
+inline void RunCases(CliOnSim& sim, const LineCase* cases, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        CliRun r = sim.Run(cases[i].line);
+        EXPECT_EQ(r.rc, cases[i].rc) << cases[i].line;
+        EXPECT_EQ(r.out, cases[i].out) << cases[i].line;
+    }
+}
 
 }  // namespace zvtest

@@ -14,13 +14,12 @@
 
 using zvtest::CliOnSim;
 using zvtest::CliRun;
+using zvtest::kFailure;
+using zvtest::kOk;
 using zvtest::Rule;
 namespace sim = zv::sim;
 
 namespace {
-
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
-const char kFailure[] = "GuiErrMsg<0x01>: Failure.\n";
 
 const char kScenario[] = R"(
 [controller]

@@ -16,17 +16,18 @@
 
 using zvtest::CliOnSim;
 using zvtest::CliRun;
+using zvtest::Err;
+using zvtest::kFailure;
+using zvtest::kNoDevice;
+using zvtest::kOk;
+using zvtest::kUnsupported;
+using zvtest::kWrong;
+using zvtest::LineCase;
 using zvtest::Rule;
 using namespace zv;
 
 namespace {
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
-const char kWrong[] = "GuiErrMsg<0x06>: The Wrong Parameter(s).\n";
-const char kFailure[] = "GuiErrMsg<0x01>: Failure.\n";
-const char kNoDevice[] = "GuiErrMsg<0x12>: No Such Device.\n";
-const char kUnsupported[] = "GuiErrMsg<0x48>: Unsupported Command.\n";
-std::string Err(const std::string& text) { return "ErrMsg: " + text + "\n"; }
 const std::string kInvalid = Err("Invalid Parameter.");
 const std::string kNoNic = Err("This Controller Has No Onboard NIC.");
 
@@ -55,20 +56,6 @@ std::string NoPortController() {
            "interface = 3\n[network]\ncommunity = private\ncontact = nobody\n";
 }
 
-struct Case {
-    const char* line;
-    int rc;
-    std::string out;
-};
-
-void RunCases(CliOnSim& sim, const Case* cases, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        CliRun r = sim.Run(cases[i].line);
-        EXPECT_EQ(r.rc, cases[i].rc) << cases[i].line;
-        EXPECT_EQ(r.out, cases[i].out) << cases[i].line;
-    }
-}
-
 // A copy of the controller's setup data (taken while the controller is
 // locked).
 std::vector<uint8_t> SetupData(CliOnSim& sim) { return sim.server().Controller()->State().setup; }
@@ -86,7 +73,7 @@ std::vector<uint8_t> Field(CliOnSim& sim, uint32_t field) {
 TEST(NetRefusals, NothingIsSent) {
     CliOnSim sim(PortController(2), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"net dhcp", 1, kInvalid},
         {"net dhcp p=abc", 1, kInvalid},
         {"net dhcp p=256", 1, kInvalid},
@@ -154,7 +141,7 @@ TEST(NetRefusals, ValuesThatFitReachTheLibrary) {
     CliOnSim sim(PortController(2), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
     const std::vector<uint8_t> before = SetupData(sim);
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"net httpport p=8191", 6, kWrong},
         {"net telnetport p=7168", 6, kWrong},
         {"net gateway p=10.0.0.256", 6, kWrong},
@@ -181,7 +168,7 @@ TEST(NetRefusals, ValuesThatFitReachTheLibrary) {
 TEST(NetRefusals, GateOfTheNetworkSetsAndSnmpOnItsOwn) {
     CliOnSim sim(NoPortController(), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"net info", 1, kNoNic},
         {"net -help", 1, kNoNic},
         {"net", 1, kNoNic},
@@ -516,7 +503,7 @@ TEST(NetSettings, FailedReadOfTheMailSettingsEndsTheEdit) {
 TEST(NetSettings, SnmpAndNtpValues) {
     CliOnSim sim(PortController(2), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"snmp community p=ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, kOk},
         {"snmp location p=Basement", 0, kOk},
         {"snmp location p=null", 0, kOk},

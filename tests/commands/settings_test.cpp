@@ -14,33 +14,22 @@
 
 using zvtest::CliOnSim;
 using zvtest::CliRun;
+using zvtest::Err;
+using zvtest::HasLine;
+using zvtest::kOk;
+using zvtest::kUnsupported;
+using zvtest::kWrong;
+using zvtest::LineCase;
+using zvtest::SettingShown;
 using zvtest::Rule;
 using namespace zv;
 
 namespace {
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
-const char kWrong[] = "GuiErrMsg<0x06>: The Wrong Parameter(s).\n";
-const char kUnsupported[] = "GuiErrMsg<0x48>: Unsupported Command.\n";
-std::string Err(const std::string& text) { return "ErrMsg: " + text + "\n"; }
 const std::string kInvalid = Err("Invalid Parameter.");
 
 std::string Controller(const std::string& keys) {
     return "[controller]\nmodel = KIV-1882\nfirmware = V1.56 2021-03-02\nmax_raidsets = 4\n" + keys;
-}
-
-struct Case {
-    const char* line;
-    int rc;
-    std::string out;
-};
-
-void RunCases(CliOnSim& sim, const Case* cases, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        CliRun r = sim.Run(cases[i].line);
-        EXPECT_EQ(r.rc, cases[i].rc) << cases[i].line;
-        EXPECT_EQ(r.out, cases[i].out) << cases[i].line;
-    }
 }
 
 TEST(SettingsRefusals, NothingIsSent) {
@@ -49,7 +38,7 @@ TEST(SettingsRefusals, NothingIsSent) {
     const std::string adsysUsage = Err("Invalid Parameter. Use \"adsys -h\" For Details");
     const std::string sysUsage = Err("Invalid Parameter. Use \"sys -h\" For Details");
     const std::string hddpwrUsage = Err("Invalid Parameter. Use \"hddpwr -h\" For Details");
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"sys readahead", 1, adsysUsage},
         {"sys diskcache", 1, sysUsage},
         {"hddpwr spindown", 1, hddpwrUsage},
@@ -98,7 +87,7 @@ TEST(SettingsRefusals, NothingIsSent) {
 TEST(SettingsRefusals, ValuesThatFitReachTheLibrary) {
     CliOnSim sim(Controller("interface = 2\n"), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    const Case cases[] = {
+    const LineCase cases[] = {
         {"sys readahead p=11", 6, kWrong},
         {"adsys readmargin p=31", 6, kWrong},
         {"hddpwr spoweron p=13", 6, kWrong},
@@ -275,11 +264,7 @@ TEST(SettingsDisplays, ClockAndPowerButton) {
 TEST(SettingsRoundTrip, EveryWriterShowsOnItsDisplay) {
     CliOnSim sim(Controller("interface = 3\n"), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    const struct {
-        const char* set;
-        const char* show;
-        const char* line;
-    } cases[] = {
+    const SettingShown cases[] = {
         {"sys beeper p=2", "sys showcfg", "System Beeper Setting           : Enabled"},
         {"sys changept p=2", "sys showcfg", "Background Task Priority        : Medium(50%)"},
         {"sys ncq p=1", "sys showcfg", "SATA NCQ Support                : Disabled"},
@@ -322,7 +307,7 @@ TEST(SettingsRoundTrip, EveryWriterShowsOnItsDisplay) {
         EXPECT_EQ(set.rc, 0) << c.set;
         EXPECT_EQ(set.out, kOk) << c.set;
         CliRun show = sim.Run(c.show);
-        EXPECT_NE(show.out.find(std::string("\n") + c.line + "\n"), std::string::npos) << c.set << "\n" << show.out;
+        EXPECT_TRUE(HasLine(show.out, c.line)) << c.set << "\n" << show.out;
     }
     // Settings of the other sys words, seen in the controller's setup data.
     EXPECT_EQ(sim.Run("sys opthdedit p=4").out, kOk);

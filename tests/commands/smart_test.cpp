@@ -12,12 +12,12 @@
 
 using zvtest::CliOnSim;
 using zvtest::CliRun;
+using zvtest::kOk;
 using zvtest::Rule;
 namespace sim = zv::sim;
 
 namespace {
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
 const char kTableHead[] = "  # Attribute Items               Flag Value Worst Thres          Raw    State\n";
 
 // SATA: 8 slots; drives 1-2 in a RAID set, 3, 5 and 7 free, 8 a hot spare,

@@ -1,5 +1,6 @@
 #include "proc.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -110,6 +111,13 @@ ProcResult RunTool(const std::vector<std::string>& args, const std::string& inpu
     return RunProgram(ZV_TOOL_PATH, args, input, timeoutMs);
 }
 
+std::vector<std::string> ToolArgs(const std::string& port, const std::string& line) {
+    std::vector<std::string> args = {"curctrl=127.0.0.1", "port=" + port};
+    std::istringstream words(line);
+    for (std::string w; words >> w;) args.push_back(w);
+    return args;
+}
+
 TempDir::TempDir() {
     char tmpl[] = "/tmp/zvtest.XXXXXX";
     char* p = mkdtemp(tmpl);
@@ -128,6 +136,18 @@ std::string ReadFile(const std::string& path) {
     std::stringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        closedir(d);
+    }
+    return names;
 }
 
 void WriteFile(const std::string& path, const std::string& content) {

@@ -26,6 +26,10 @@ ProcResult RunHostProgram(const std::string& program, const std::vector<std::str
 ProcResult RunTool(const std::vector<std::string>& args, const std::string& input = "",
                    int timeoutMs = 20000);
 
+// The arguments that send one command line (words split at blanks) to the
+// controller at 127.0.0.1:port.
+std::vector<std::string> ToolArgs(const std::string& port, const std::string& line);
+
 // A fresh temporary folder, removed with its files when the object goes.
 class TempDir {
 public:
@@ -41,6 +45,9 @@ private:
 };
 
 std::string ReadFile(const std::string& path);
+// The names in a folder ("." and ".." left out), in the order the folder
+// lists them; none when it cannot be read.
+std::vector<std::string> FilesIn(const std::string& dir);
 void WriteFile(const std::string& path, const std::string& content);
 
 // The text without the banner's screen-clearing escape sequences.

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <sstream>
 #include <vector>
 
 extern char** environ;
@@ -52,10 +51,7 @@ SimProgram::~SimProgram() {
 }
 
 ProcResult SimProgram::Tool(const std::string& line) const {
-    std::vector<std::string> args = {"curctrl=127.0.0.1", "port=" + port_};
-    std::istringstream words(line);
-    for (std::string w; words >> w;) args.push_back(w);
-    return RunTool(args);
+    return RunTool(ToolArgs(port_, line));
 }
 
 }  // namespace zvtest

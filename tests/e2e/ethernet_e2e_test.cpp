@@ -1,7 +1,6 @@
 // The shipped binary against simulated controllers on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -17,29 +16,18 @@
 
 #include "proc.h"
 #include "simhost.h"
+#include "tool_texts.h"
 
+using zvtest::FilesIn;
+using zvtest::kOk;
 using zvtest::RunTool;
 using zvtest::SimHost;
 using zvtest::StripEscapes;
 
 namespace {
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
 std::vector<std::string> At(const SimHost& h, std::vector<std::string> cmd) {
     cmd.insert(cmd.begin(), {"curctrl=127.0.0.1", h.portArg()});
     return cmd;
-}
-
-// The names in a folder.
-std::vector<std::string> Names(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        closedir(d);
-    }
-    return names;
 }
 
 // A file-size limit for this process and the programs it starts, while alive.
@@ -107,7 +95,7 @@ TEST(EthernetBinary, ReportThatCannotBeWrittenWholeFailsAndLeavesNothing) {
     }
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(r.out, "Message: Please Wait...\nGuiErrMsg<0x04>: Failed To Write To Media.\n");
-    EXPECT_TRUE(Names(dir.path()).empty());
+    EXPECT_TRUE(FilesIn(dir.path()).empty());
     // The previous report stays as it was.
     zvtest::WriteFile(dir.file("Controller01.txt"), "the previous report");
     {
@@ -116,7 +104,7 @@ TEST(EthernetBinary, ReportThatCannotBeWrittenWholeFailsAndLeavesNothing) {
     }
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(zvtest::ReadFile(dir.file("Controller01.txt")), "the previous report");
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"Controller01.txt"});
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"Controller01.txt"});
     // Without the limit the whole report is written.
     r = RunTool(At(h, {"set", "savecfg", "path=" + dir.path()}));
     EXPECT_EQ(r.status, 0);

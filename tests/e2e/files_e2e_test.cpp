@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,15 +39,8 @@ std::string Image(size_t n, uint32_t seed) {
     return s;
 }
 
-std::vector<std::string> Args(const std::string& port, const std::string& line) {
-    std::vector<std::string> args = {"curctrl=127.0.0.1", "port=" + port};
-    std::istringstream words(line);
-    for (std::string w; words >> w;) args.push_back(w);
-    return args;
-}
-
 zvtest::ProcResult Tool(zvtest::SimHost& host, const std::string& line) {
-    return zvtest::RunTool(Args(std::to_string(host.port()), line));
+    return zvtest::RunTool(zvtest::ToolArgs(std::to_string(host.port()), line));
 }
 
 std::string Scenario(const std::string& keys) {
@@ -219,9 +211,9 @@ TEST(FilesE2E, TheSimulatorShowsWhatItsFirmwareStoreReceives) {
         if (port.empty()) usleep(10000);
     }
     ASSERT_FALSE(port.empty());
-    const zvtest::ProcResult r = zvtest::RunTool(Args(port, "sys updatefw path=" + dir.file("fw.bin")));
+    const zvtest::ProcResult r = zvtest::RunTool(zvtest::ToolArgs(port, "sys updatefw path=" + dir.file("fw.bin")));
     EXPECT_EQ(0, r.status) << r.out;
-    const zvtest::ProcResult restart = zvtest::RunTool(Args(port, "sys restartctrl"));
+    const zvtest::ProcResult restart = zvtest::RunTool(zvtest::ToolArgs(port, "sys restartctrl"));
     EXPECT_EQ(0, restart.status) << restart.out;
     kill(pid, SIGTERM);
     int st = 0;
@@ -238,7 +230,8 @@ TEST(FilesE2E, ProgressReachesATerminalOnly) {
     zvtest::SimHost host(Scenario(""), true);
     ASSERT_TRUE(host.ok()) << host.error();
     zvtest::WriteFile(dir.file("fw.bin"), Image(3 * 512, 5));
-    const TtyRun r = RunOnTerminal(Args(std::to_string(host.port()), "sys updatefw path=" + dir.file("fw.bin")));
+    const TtyRun r =
+        RunOnTerminal(zvtest::ToolArgs(std::to_string(host.port()), "sys updatefw path=" + dir.file("fw.bin")));
     EXPECT_EQ(0, r.status);
     EXPECT_EQ(kUpdated, r.out) << "standard output is the same";
     EXPECT_NE(std::string::npos, r.tty.find("\rSending Block 0/3 (0%)")) << r.tty;

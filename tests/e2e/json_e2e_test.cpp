@@ -4,7 +4,6 @@
 // document strictly and checks it against the text of the same command.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,9 +23,7 @@ class JsonE2E : public ::testing::Test {
 protected:
     // Runs the line in both forms against `host` and checks the pair.
     void Check(zvtest::SimHost& host, const Case& c) {
-        std::vector<std::string> args = {"curctrl=127.0.0.1", host.portArg()};
-        std::istringstream words(c.line);
-        for (std::string w; words >> w;) args.push_back(w);
+        std::vector<std::string> args = zvtest::ToolArgs(std::to_string(host.port()), c.line);
         zvtest::ProcResult text = zvtest::RunTool(args);
         args.insert(args.begin(), "output=json");
         zvtest::ProcResult json = zvtest::RunTool(args);

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,10 +29,7 @@ std::string Scenario(const std::string& firmware = "V1.56 2021-03-02") {
 }
 
 zvtest::ProcResult Tool(zvtest::SimHost& host, const std::string& line) {
-    std::vector<std::string> args = {"curctrl=127.0.0.1", host.portArg()};
-    std::istringstream words(line);
-    for (std::string w; words >> w;) args.push_back(w);
-    return zvtest::RunTool(args);
+    return zvtest::RunTool(zvtest::ToolArgs(std::to_string(host.port()), line));
 }
 
 void Expect(zvtest::SimHost& host, const std::string& line, int status, const std::string& out) {

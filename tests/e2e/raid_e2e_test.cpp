@@ -4,22 +4,15 @@
 // a test says so.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "proc.h"
-#include "sim/sim_config.h"
-#include "simhost.h"
+#include "tool_against_sim.h"
+#include "tool_texts.h"
 
-namespace sim = zv::sim;
+using zvtest::kOk;
+using zvtest::Rule;
 
 namespace {
-
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
-
-std::string Rule(int n) { return std::string(static_cast<size_t>(n), '=') + "\n"; }
 
 // Eleven 500 GB drives; on SAS they sit in one enclosure.
 std::string Scenario(bool sas) {
@@ -35,23 +28,10 @@ std::string Scenario(bool sas) {
     return s;
 }
 
-class RaidE2E : public ::testing::TestWithParam<bool> {
+class RaidE2E : public zvtest::ToolAgainstSim {
 protected:
-    RaidE2E() : host_(Scenario(GetParam()), true) {}
-    void SetUp() override {
-        ASSERT_TRUE(host_.ok()) << host_.error();
-        // Background tasks move only when the test says so.
-        host_.server().Controller()->State().runtime.clock = sim::TaskClock::kManual;
-    }
-    bool Sas() const { return GetParam(); }
+    RaidE2E() : ToolAgainstSim(Scenario) {}
 
-    // Runs one command line through the binary; its exit status and output.
-    zvtest::ProcResult Tool(const std::string& line) {
-        std::vector<std::string> args = {"curctrl=127.0.0.1", host_.portArg()};
-        std::istringstream words(line);
-        for (std::string w; words >> w;) args.push_back(w);
-        return zvtest::RunTool(args);
-    }
     void Ok(const std::string& line) {
         zvtest::ProcResult r = Tool(line);
         EXPECT_EQ(r.status, 0) << line;
@@ -62,10 +42,6 @@ protected:
         zvtest::ProcResult r = Tool(line);
         EXPECT_EQ(r.status, status) << line;
         EXPECT_EQ(r.out, out) << line;
-    }
-    void Advance(uint32_t ticks) {
-        auto c = host_.server().Controller();
-        sim::AdvanceTasks(c->State(), ticks);
     }
     // The channel column of a RAID-set row for drives (from 1) of this scenario.
     std::string Channels(std::initializer_list<int> drives) const {
@@ -111,8 +87,6 @@ protected:
         else std::snprintf(text, sizeof text, "IDE Channel #%02d", drive);
         return text;
     }
-
-    zvtest::SimHost host_;
 };
 
 const char kVsfHeader[] = "  # Name             Raid Name       Level   Capacity Ch/Id/Lun  State         \n";

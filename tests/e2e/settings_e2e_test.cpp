@@ -10,12 +10,14 @@
 
 #include "proc.h"
 #include "simprogram.h"
+#include "tool_texts.h"
 
 namespace {
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
-const char kUnsupported[] = "GuiErrMsg<0x48>: Unsupported Command.\n";
-
+using zvtest::HasLine;
+using zvtest::kOk;
+using zvtest::kUnsupported;
+using zvtest::SettingShown;
 using zvtest::SimProgram;
 
 struct Layout {
@@ -35,18 +37,12 @@ std::string Scenario(const std::string& keys) {
     return "[controller]\nmodel = KIV-1882\nfirmware = V1.56 2021-03-02\ninterface = 3\nreset_ms = 0\n" + keys;
 }
 
-bool Has(const std::string& out, const std::string& line) { return out.find("\n" + line + "\n") != std::string::npos; }
-
 TEST(SettingsBinary, ChangesShowUpOnEveryLayout) {
     zvtest::TempDir dir;
     for (const Layout& l : kLayouts) {
         SimProgram sim(dir, l.name, Scenario(l.keys));
         ASSERT_TRUE(sim.Ok()) << l.name;
-        const struct {
-            const char* set;
-            const char* show;
-            const char* line;
-        } cases[] = {
+        const SettingShown cases[] = {
             {"sys beeper p=2", "sys showcfg", "System Beeper Setting           : Enabled"},
             {"sys volreadahead p=3", "sys showcfg", "Volume Data Read Ahead          : Disabled"},
             {"sys hpdforrebuilding p=1", "sys showcfg", "Hot Plugged Disk For Rebuilding : Always"},
@@ -61,14 +57,15 @@ TEST(SettingsBinary, ChangesShowUpOnEveryLayout) {
             EXPECT_EQ(set.out, kOk) << l.name << ": " << c.set;
             zvtest::ProcResult show = sim.Tool(c.show);
             EXPECT_EQ(show.status, 0) << l.name << ": " << c.show;
-            EXPECT_TRUE(Has(show.out, c.line)) << l.name << ": " << c.set << "\n" << show.out;
+            EXPECT_TRUE(HasLine(show.out, c.line)) << l.name << ": " << c.set << "\n" << show.out;
         }
         // Queue depth: a field layout 1 lacks.
         zvtest::ProcResult depth = sim.Tool("sys hddqdepth p=4");
         EXPECT_EQ(depth.status, l.hasQueueDepth ? 0 : 72) << l.name;
         EXPECT_EQ(depth.out, l.hasQueueDepth ? kOk : kUnsupported) << l.name;
         zvtest::ProcResult cfg = sim.Tool("sys showcfg");
-        EXPECT_EQ(Has(cfg.out, "HDD Queue Depth                 : 16"), l.hasQueueDepth) << l.name << "\n" << cfg.out;
+        EXPECT_EQ(HasLine(cfg.out, "HDD Queue Depth                 : 16"), l.hasQueueDepth)
+            << l.name << "\n" << cfg.out;
         EXPECT_EQ(cfg.out.find("HDD Queue Depth") != std::string::npos, l.hasQueueDepth) << l.name;
     }
 }
@@ -127,7 +124,7 @@ TEST(SettingsBinary, JsonCarriesWhatTheTextShows) {
     zvtest::ProcResult text = sim.Tool("hddpwr info");
     zvtest::ProcResult json = sim.Tool("output=json hddpwr info");
     EXPECT_EQ(json.status, 0);
-    EXPECT_TRUE(Has(text.out, "Time To Hdd Low Power Idle    : 4"));
+    EXPECT_TRUE(HasLine(text.out, "Time To Hdd Low Power Idle    : 4"));
     EXPECT_NE(json.out.find("\"time_to_low_power_idle\":{\"text\":\"4\",\"value\":3}"), std::string::npos)
         << json.out;
 }

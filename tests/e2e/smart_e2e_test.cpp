@@ -7,21 +7,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "proc.h"
 #include "sim/sim_config.h"
-#include "simhost.h"
+#include "tool_against_sim.h"
+#include "tool_texts.h"
 
 namespace sim = zv::sim;
+using zvtest::kOk;
+using zvtest::Rule;
 
 namespace {
-
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
-
-std::string Rule(int n) { return std::string(static_cast<size_t>(n), '=') + "\n"; }
 
 // Six slots: drives 1-2 a RAID 0 set, 3 and 4 free (4 solid-state), 5
 // failed, 6 empty. Every drive carries the ready bit. On SAS all sit in one
@@ -62,31 +59,16 @@ const char kDrive4Rows[] =
     "  9 Power-on Hours Count          0x32    99    99     0         5120       OK\n"
     "231 SSD Life Left                 0x13     7     7    10            7  Failure\n";
 
-class SmartE2E : public ::testing::TestWithParam<bool> {
+class SmartE2E : public zvtest::ToolAgainstSim {
 protected:
-    SmartE2E() : host_(Scenario(GetParam()), true) {}
-    void SetUp() override {
-        ASSERT_TRUE(host_.ok()) << host_.error();
-        host_.server().Controller()->State().runtime.clock = sim::TaskClock::kManual;
-    }
-    bool Sas() const { return GetParam(); }
-    zvtest::ProcResult Tool(const std::string& line) {
-        std::vector<std::string> args = {"curctrl=127.0.0.1", host_.portArg()};
-        std::istringstream words(line);
-        for (std::string w; words >> w;) args.push_back(w);
-        return zvtest::RunTool(args);
-    }
+    SmartE2E() : ToolAgainstSim(Scenario) {}
+
     void Expect(const std::string& line, int status, const std::string& out) {
         zvtest::ProcResult r = Tool(line);
         EXPECT_EQ(r.status, status) << line;
         EXPECT_EQ(r.out, out) << line;
         EXPECT_EQ(r.err, "") << line;
     }
-    void Advance(uint32_t ticks) {
-        auto c = host_.server().Controller();
-        sim::AdvanceTasks(c->State(), ticks);
-    }
-    zvtest::SimHost host_;
 };
 
 TEST_P(SmartE2E, SmartTables) {

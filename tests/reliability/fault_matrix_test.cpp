@@ -20,7 +20,6 @@
 // docs/reliability.md from the rows the cells append to ZV_MATRIX_OUT.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -218,18 +217,6 @@ std::string Replace(std::string s, const std::string& what, const std::string& w
     return s;
 }
 
-std::vector<std::string> FilesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        closedir(d);
-    }
-    return names;
-}
-
 // One run of the command: what it printed, its status, the codes the
 // controller took and how long it took.
 struct CellRun {
@@ -325,7 +312,7 @@ protected:
         if (c.family->savesFile) {
             r.saved = zvtest::ReadFile(dir.file("out.bin"));
             // A save that failed leaves nothing behind, not even a temporary.
-            std::vector<std::string> names = FilesIn(dir.path());
+            std::vector<std::string> names = zvtest::FilesIn(dir.path());
             std::string left;
             for (const std::string& n : names)
                 if (n != "fw.bin" && n != "requests" && !(n == "out.bin" && r.proc.status == 0)) left += n + " ";

@@ -1,6 +1,5 @@
 // The whole program in-process against simulated local devices: shell,
 // router, library, transports, driver stand-ins and simulated firmware.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "local_env.h"
+#include "proc.h"
 #include "capture.h"
 #include "console/document.h"
 #include "shell/cli.h"
@@ -261,14 +261,7 @@ TEST_F(ShellLocalTest, SavecfgRefusals) {
 
 // The names in a folder, sorted.
 std::vector<std::string> Names(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        closedir(d);
-    }
+    std::vector<std::string> names = zvtest::FilesIn(dir);
     std::sort(names.begin(), names.end());
     return names;
 }
