@@ -64,18 +64,21 @@ Bytes Ext(uint8_t fn, const Bytes& params, const char* sig = kExtSignature) {
 
 Bytes Zeros(size_t n) { return Bytes(n, 0); }
 
+// A request (code and data) and the status letter it must be answered with.
+struct Request {
+    const char* what;
+    uint8_t code;
+    Bytes data;
+    char want;
+};
+
 TEST(SimMalformed, SataRequestsOfTheWrongShapeAreRefused) {
     sim::SimController c = Controller(kSata);
     Bytes create = Zeros(20);
     create[0] = 0x03;
     Bytes expandBadFlag = Zeros(57);
     expandBadFlag[5] = 2;
-    struct Case {
-        const char* what;
-        uint8_t code;
-        Bytes data;
-        char want;
-    } cases[] = {
+    const Request cases[] = {
         {"create, 19 bytes", CMD_CREATE_RAID, Zeros(19), 'G'},
         {"create, no drive", CMD_CREATE_RAID, Zeros(20), 'G'},
         {"create, 21 bytes", CMD_CREATE_RAID, Bytes(21, 1), 'G'},
@@ -97,7 +100,7 @@ TEST(SimMalformed, SataRequestsOfTheWrongShapeAreRefused) {
         {"clear with data", CMD_CLEAR_EVENT, Bytes{1}, 'G'},
         {"event page, 2 bytes", CMD_GET_EVENT, Bytes{0, 0}, 'G'},
     };
-    for (const Case& k : cases) EXPECT_EQ(Status(c, k.code, k.data), k.want) << k.what;
+    for (const Request& k : cases) EXPECT_EQ(Status(c, k.code, k.data), k.want) << k.what;
     EXPECT_TRUE(c.State().raidSets.empty());
     EXPECT_TRUE(c.State().volumes.empty());
     for (const auto& d : c.State().drives) EXPECT_EQ(d.second.state, DS_FREE);
@@ -114,12 +117,7 @@ TEST(SimMalformed, SasRequestsOfTheWrongShapeAreRefused) {
     createShort[0] = 2;   // says two drives, carries one
     Bytes badMode = create;
     badMode[20] = 2;
-    struct Case {
-        const char* what;
-        uint8_t code;
-        Bytes data;
-        char want;
-    } cases[] = {
+    const Request cases[] = {
         {"create, count and length disagree", CMD_CREATE_RAID, createShort, 'G'},
         {"create, mode 2", CMD_CREATE_RAID, badMode, 'G'},
         {"create, bit-map form", CMD_CREATE_RAID, Zeros(20), 'G'},
@@ -137,7 +135,7 @@ TEST(SimMalformed, SasRequestsOfTheWrongShapeAreRefused) {
         {"descriptor kind 5", CMD_HWMON, Bytes{0, 1, 5}, 'G'},
         {"no battery", CMD_HWMON, Bytes{1, 3}, 'H'},
     };
-    for (const Case& k : cases) EXPECT_EQ(Status(c, k.code, k.data), k.want) << k.what;
+    for (const Request& k : cases) EXPECT_EQ(Status(c, k.code, k.data), k.want) << k.what;
     EXPECT_TRUE(c.State().raidSets.empty());
     EXPECT_EQ(Status(c, CMD_CREATE_RAID, create), 'A');
     EXPECT_EQ(c.State().raidSets.size(), 1u);
