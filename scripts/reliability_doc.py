@@ -81,7 +81,8 @@ def matrix(rows_path, doc, config, seconds):
 def fuzz(rows_path, doc, seconds, runs="0"):
     rows = [l.rstrip("\n").split("|") for l in open(rows_path, encoding="utf-8") if l.count("|") >= 6]
     when = datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC")
-    goal = "until %s executions or %s s per target" % (runs, seconds) if int(runs) else "up to %s s per target" % seconds
+    goal = ("each target until %s executions or its time cap (the seconds column: how long it ran)" % runs
+            if int(runs) else "up to %s s per target" % seconds)
     out = ["Last run: %s, %s, niced, on the shared 2-core machine." % (when, goal), "",
            "| target | executions | coverage (edges) | features | corpus | crashes | seconds |",
            "|---|---:|---:|---:|---:|---:|---:|"]
