@@ -1,7 +1,6 @@
 #include "sim/drv_raid.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "proto/frame.h"
@@ -10,14 +9,6 @@
 
 namespace zv {
 namespace sim {
-
-namespace {
-uint64_t NowMs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
-}  // namespace
 
 SimRaidDriver::SimRaidDriver(SimState state) : ctrl_(std::move(state)) {}
 
@@ -168,7 +159,7 @@ void SimRaidDriver::TakeFrames() {
         for (int copy = plan.duplicate ? 2 : 1; copy > 0; --copy) {
             if (plan.delayMs) {
                 delayed_.insert(delayed_.end(), reply.begin(), reply.end());
-                delayedDueMs_ = NowMs() + plan.delayMs;
+                delayedDueMs_ = SteadyNowMs() + plan.delayMs;
             } else {
                 readBuf_.insert(readBuf_.end(), reply.begin(), reply.end());
             }
@@ -177,7 +168,7 @@ void SimRaidDriver::TakeFrames() {
 }
 
 void SimRaidDriver::ReleaseDelayed() {
-    if (delayed_.empty() || NowMs() < delayedDueMs_) return;
+    if (delayed_.empty() || SteadyNowMs() < delayedDueMs_) return;
     readBuf_.insert(readBuf_.end(), delayed_.begin(), delayed_.end());
     delayed_.clear();
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "proto/frame.h"
@@ -129,18 +128,10 @@ std::vector<uint8_t> SimSasAdapter::HandleFrame(const uint8_t* frame, size_t len
     }
 }
 
-namespace {
-uint64_t NowMs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
-}  // namespace
-
 SimSasDriver::Answer SimSasDriver::Exchange(const uint8_t* frame, size_t len) {
     if (inFlight_ && inFlightFrame_.size() == len && std::equal(frame, frame + len, inFlightFrame_.begin())) {
         // A poll for the request in flight.
-        if (inFlightNever_ || NowMs() < inFlightDueMs_) return Answer();
+        if (inFlightNever_ || SteadyNowMs() < inFlightDueMs_) return Answer();
         inFlight_ = false;
         Answer a = inFlightAnswer_;
         inFlightAnswer_ = Answer();
@@ -178,7 +169,7 @@ SimSasDriver::Answer SimSasDriver::Exchange(const uint8_t* frame, size_t len) {
     if (plan.delayMs) {
         inFlight_ = true;
         inFlightNever_ = false;
-        inFlightDueMs_ = NowMs() + plan.delayMs;
+        inFlightDueMs_ = SteadyNowMs() + plan.delayMs;
         inFlightFrame_.assign(frame, frame + len);
         inFlightAnswer_ = a;
         return Answer();

@@ -64,10 +64,12 @@ SimController::SimController(SimState state) : state_(std::move(state)) {
     InstallSetupHandlers(*this);
     InstallDownloadHandlers(*this);
     InstallNetHandlers(*this);
-    nowMs_ = [] {
-        using namespace std::chrono;
-        return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-    };
+    nowMs_ = SteadyNowMs;
+}
+
+uint64_t SteadyNowMs() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void SimController::Restart() {

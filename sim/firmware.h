@@ -55,6 +55,10 @@ struct SimReply {
     std::vector<uint8_t> Frame() const;
 };
 
+// Milliseconds on the host's steady clock: the time of faults, silences
+// and requests in flight.
+uint64_t SteadyNowMs();
+
 class SimController {
 public:
     // A handler gets the request data after the command code.
