@@ -73,7 +73,9 @@ const char kUsage[] =
     "                       device_strs even where the host's kernel has no\n"
     "                       /proc/scsi (there /proc becomes a folder of links to\n"
     "                       the host's entries; processes started later are not\n"
-    "                       listed in it). Where the host has /proc/scsi the tables\n"
+    "                       listed in it, so a program that reads its own\n"
+    "                       /proc/<pid> there, as a sanitizer's leak check does,\n"
+    "                       fails). Where the host has /proc/scsi the tables\n"
     "                       are always shown\n"
     "  --help               show this text\n";
 
