@@ -4,6 +4,7 @@
 // device (its name, type, vendor, model, revision and generic node). The
 // probes of the driver pass-through, the node table, the device list and
 // the address parser then read them.
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,11 +64,24 @@ std::string Root() {
     return root;
 }
 
+// Writes a file only when its text differs from what the last input left
+// there: most mutations change one part, and rewriting the ten files each
+// time cost more than the reads under test.
+std::map<std::string, std::string>& Written() {
+    static std::map<std::string, std::string> written;
+    return written;
+}
+
 void Put(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    std::map<std::string, std::string>& written = Written();
+    auto it = written.find(path);
+    if (it != written.end() && it->second == text) return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (whole) written[path] = text;
+    else written.erase(path);
 }
 
 // A name a directory can have.
@@ -79,7 +94,10 @@ std::string DirName(const std::string& s) {
 }
 
 void RemoveDevice(const std::string& dir) {
-    for (const char* f : {"type", "vendor", "model", "rev", "generic/dev", "scsi_generic:sg0/dev"}) unlink((dir + "/" + f).c_str());
+    for (const char* f : {"type", "vendor", "model", "rev", "generic/dev", "scsi_generic:sg0/dev"}) {
+        unlink((dir + "/" + f).c_str());
+        Written().erase(dir + "/" + f);
+    }
     rmdir((dir + "/generic").c_str());
     rmdir((dir + "/scsi_generic:sg0").c_str());
     rmdir(dir.c_str());
@@ -107,14 +125,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Put(cls + "/vendor", parts[2]);
     Put(cls + "/state", parts[3]);
     Put(cls + "/type", parts[4]);
+    // The device folder stays while its name and its node folder's form
+    // stay; otherwise the last one goes first, so the tree holds one device.
+    static std::string lastDev, lastGen;
     const std::string dev = root + "/sys/bus/scsi/devices/" + DirName(parts[5]);
-    mkdir(dev.c_str(), 0700);
+    const std::string gen = dev + ((size && (data[0] & 1)) ? "/generic" : "/scsi_generic:sg0");
+    if (dev != lastDev || gen != lastGen) {
+        if (!lastDev.empty()) RemoveDevice(lastDev);
+        mkdir(dev.c_str(), 0700);
+        mkdir(gen.c_str(), 0700);
+        lastDev = dev;
+        lastGen = gen;
+    }
     Put(dev + "/type", parts[6]);
     Put(dev + "/vendor", parts[2]);
     Put(dev + "/model", parts[7]);
     Put(dev + "/rev", parts[8]);
-    const std::string gen = dev + ((data[0] & 1) ? "/generic" : "/scsi_generic:sg0");
-    mkdir(gen.c_str(), 0700);
     Put(gen + "/dev", parts[9]);
 
     for (int n = 0; n < 3; ++n) {
@@ -134,6 +160,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < lazy.Count(); ++i) lazy.Entry(i);
     zv::_HCTL address;
     zv::parse_hctl(parts[5].c_str(), &address);
-    RemoveDevice(dev);
     return 0;
 }
