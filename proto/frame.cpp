@@ -8,8 +8,13 @@ namespace zv {
 
 uint8_t CalCheckSum(const uint8_t* buffer, uint32_t total) {
     if (!buffer || total < 5) return 0;
+    // Bytes 3 to total - 2, eight a step: frames run to some 64 KiB and a
+    // firmware download sums tens of thousands of them.
+    const uint8_t* p = buffer + 3;
+    uint32_t n = total - 4;
     uint32_t sum = 0;
-    for (uint32_t i = 3; i + 2 <= total; ++i) sum += buffer[i];   // i <= total - 2
+    for (; n >= 8; n -= 8, p += 8) sum += p[0] + p[1] + p[2] + p[3] + p[4] + p[5] + p[6] + p[7];
+    for (; n > 0; --n) sum += *p++;
     return static_cast<uint8_t>(sum);
 }
 

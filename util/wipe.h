@@ -1,15 +1,16 @@
 // Overwrites memory that held a secret (a password) so that no copy of it
-// outlives its use; the writes are not optimised away.
+// outlives its use; the writes are not optimised away (the C library's
+// explicit_bzero is made for this and clears a whole buffer at memset speed).
 #pragma once
+#include <string.h>
+
 #include <cstddef>
 #include <cstring>
 
 namespace zv {
 
 inline void WipeBytes(void* p, size_t n) {
-    if (!p) return;
-    volatile unsigned char* v = static_cast<volatile unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) v[i] = 0;
+    if (p && n) explicit_bzero(p, n);
 }
 
 // The characters of a NUL-terminated text.

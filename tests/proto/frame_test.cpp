@@ -71,6 +71,20 @@ TEST(Frame, CalCheckSumSumsBetweenHeaderAndChecksum) {
     EXPECT_EQ(CalCheckSum(f, 4), 0);
 }
 
+// Every length, short and long, sums exactly bytes 3 to length - 2: none
+// before the length field, not the checksum byte, none past the frame.
+TEST(Frame, CalCheckSumCoversExactlyTheFrameAtEveryLength) {
+    std::vector<uint8_t> bytes(80);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (uint32_t total = 5; total <= 64; ++total) {
+        unsigned want = 0;
+        for (uint32_t i = 3; i + 1 < total; ++i) want += bytes[i];
+        EXPECT_EQ(CalCheckSum(bytes.data(), total), static_cast<uint8_t>(want)) << total;
+        std::vector<uint8_t> exact(bytes.begin(), bytes.begin() + total);   // ASan sees a read past it
+        EXPECT_EQ(CalCheckSum(exact.data(), total), static_cast<uint8_t>(want)) << total;
+    }
+}
+
 struct LenCase {
     const char* name;
     Bytes bytes;
