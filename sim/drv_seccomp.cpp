@@ -169,29 +169,35 @@ constexpr uint32_t kNrIoctl64 = 16, kNrOpen64 = 2, kNrOpenat64 = 257;
 constexpr uint32_t kNrIoctl32 = 54, kNrOpen32 = 5, kNrOpenat32 = 295;
 
 // ioctl(fd, SG_IO, ...) of x86-64 and i386 programs becomes a notification;
-// with trapOpens, open and openat as well.
+// with trapOpens, so do exclusive opens (open and openat with O_EXCL), the
+// only opens the supervisor has to decide. Every other open goes on without
+// a round trip to the supervisor: a discovery reads a few sysfs files for
+// each of hundreds of SCSI generic nodes.
 int InstallFilter(bool trapOpens) {
-    constexpr uint32_t kArgLow = offsetof(struct seccomp_data, args) + sizeof(uint64_t);   // args[1], low half
-    const uint32_t openRet = trapOpens ? SECCOMP_RET_USER_NOTIF : SECCOMP_RET_ALLOW;
-    // Jumps count instructions after the next one: 13 allows, 14 notifies,
-    // 15 is the answer for opens.
+    constexpr uint32_t kArg1Low = offsetof(struct seccomp_data, args) + sizeof(uint64_t);       // args[1], low half
+    constexpr uint32_t kArg2Low = offsetof(struct seccomp_data, args) + 2 * sizeof(uint64_t);   // args[2], low half
+    const uint32_t exclusive = trapOpens ? static_cast<uint32_t>(O_EXCL) : 0u;   // same bit on both
+    // Jumps count instructions after the next one: 17 allows, 18 notifies.
     struct sock_filter f[] = {
         /*  0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
         /*  1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 4),
         /*  2 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
         /*  3 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNrIoctl64, 7, 0),
-        /*  4 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNrOpen64, 10, 0),
-        /*  5 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNrOpenat64, 9, 7),
-        /*  6 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_I386, 0, 6),
+        /*  4 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNrOpen64, 8, 0),
+        /*  5 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNrOpenat64, 9, 11),
+        /*  6 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_I386, 0, 10),
         /*  7 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
         /*  8 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNrIoctl32, 2, 0),
-        /*  9 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNrOpen32, 5, 0),
-        /* 10 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNrOpenat32, 4, 2),
-        /* 11 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArgLow),
-        /* 12 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(kSgIoRequest), 1, 0),
-        /* 13 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        /* 14 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
-        /* 15 */ BPF_STMT(BPF_RET | BPF_K, openRet),
+        /*  9 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNrOpen32, 3, 0),
+        /* 10 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNrOpenat32, 4, 6),
+        /* 11 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArg1Low),   // ioctl: the request
+        /* 12 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(kSgIoRequest), 5, 4),
+        /* 13 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArg1Low),   // open: the flags
+        /* 14 */ BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, exclusive, 3, 2),
+        /* 15 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArg2Low),   // openat: the flags
+        /* 16 */ BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, exclusive, 1, 0),
+        /* 17 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        /* 18 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
     };
     struct sock_fprog prog;
     prog.len = static_cast<unsigned short>(sizeof f / sizeof f[0]);
