@@ -95,10 +95,12 @@ bool ReadWord(const std::string& path, char* out, size_t size) {
 
 // Line n of both procfs tables describes a controller of this driver.
 bool ProcLineIsController(const char* strLine, const char* devLine) {
+    // The vendor first: on a machine of disks most lines end there, and
+    // their nine numbers need not be parsed.
+    if (std::strncmp(strLine, kVendor, kVendorLen) != 0) return false;
     int32_t v[9];   // host, channel, target, lun, type, opens, depth, busy, online
     if (!ParseNine(devLine, v)) return false;
-    return std::strncmp(strLine, kVendor, kVendorLen) == 0 && v[2] == kControllerTarget && v[4] == kProcessorType &&
-           v[8] == 1;
+    return v[2] == kControllerTarget && v[4] == kProcessorType && v[8] == 1;
 }
 
 // The vendor in line n of device_strs is the inquiry vendor the sysfs
