@@ -95,12 +95,16 @@ struct Fault {
     bool sas = false;    // and through the SAS adapter's driver
     int sasResult = -1;  // there, when it differs (-1: the same)
     Expect sasExpect = Expect::kResult;
+    int passResult = -1;        // through the RAID driver, when it differs (-1: the same)
+    bool passTimesOut = false;  // and whether it waits out its time-out there
 };
 
 std::vector<Fault> AllFaults() {
     // Through the SAS driver: a reply with driver code 6 is decoded and
     // reported as "Check Condition." (22); any other code, a host error and a
-    // failed call give 63.
+    // failed call give 63. Through the RAID driver a failed call gives 63 as
+    // well, while a read answered with another code is taken at its length
+    // field, which says nothing has arrived yet, until the time-out (20).
     std::vector<Fault> f = {
         {"drop", Expect::kResult, 20, true, true, true, true},
         {"delay=DELAY", Expect::kResult, 20, true, true, true, true},
@@ -115,9 +119,9 @@ std::vector<Fault> AllFaults() {
         {"reset", Expect::kResult, 20, true, true, true, true},
         {"drv=136", Expect::kResult, 21, false, false, true, true},
         {"drv=6", Expect::kResult, 5, false, false, true, true, 22},
-        {"drv=2", Expect::kResult, 63, false, false, false, true},
+        {"drv=2", Expect::kResult, 63, false, false, true, true, -1, Expect::kResult, 20, true},
         {"hosterr", Expect::kResult, 20, true, false, true, true, 63},
-        {"ioctl", Expect::kResult, 63, false, false, false, true},
+        {"ioctl", Expect::kResult, 63, false, false, true, true},
     };
     // Every status letter; "A" (success without data) leaves the command to
     // make what it can of an empty reply.
@@ -179,7 +183,7 @@ bool InSlice(const Cell& c) {
     }
     if (fam == "sys info")
         return rule == "drop" || rule == "drv=136" || rule == "drv=6" || rule == "hosterr" || rule == "badsum" ||
-               rule == "status=O" || rule == "dup";
+               rule == "status=O" || rule == "dup" || rule == "ioctl";
     return false;
 }
 
@@ -193,6 +197,10 @@ std::vector<Cell> Cells() {
                 if (fam.sas != (link == Link::kSas)) continue;
                 if (link == Link::kUdp ? !f.udp : link == Link::kPass ? !f.pass : !f.sas) continue;
                 Cell c{link, &fam, f};
+                if (link == Link::kPass && f.passResult >= 0) {
+                    c.fault.result = f.passResult;
+                    c.fault.timesOut = f.passTimesOut;
+                }
                 if (link == Link::kSas) {
                     if (f.sasResult >= 0) c.fault.result = f.sasResult;
                     c.fault.expect = f.sasExpect;
