@@ -1,5 +1,5 @@
-// Fuzz target: the SMART table of any attribute and threshold pages, as
-// text and as JSON, and the drive-test status display.
+// Fuzz target: the SMART table of any attribute and threshold pages, for
+// one drive or two, as text and as JSON, and the drive-test status display.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -23,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     r.drive = static_cast<int>(static_cast<int8_t>(head[0])) * 3;
     r.solidState = head[1];
     r.outcome = static_cast<zv::SmartDriveReport::Outcome>(head[2] % 4);
-    const zv::View v = zv::DescribeSmart({r, r});
+    // Two drives only when the input asks: the second, a copy of the first,
+    // reaches the multi-drive layout and nothing else, at twice the work.
+    const zv::View v = (head[3] & 2) ? zv::DescribeSmart({r, r}) : zv::DescribeSmart({r});
     const std::string text = zv::RenderText(v);
     zv::JsonWriter w;
     w.BeginObject();
