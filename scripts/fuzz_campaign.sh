@@ -2,7 +2,8 @@
 # Runs every fuzz target, niced, starting from its seed corpus in
 # fuzz/corpus/<target>/ (left untouched: new inputs go to a work folder),
 # and writes executions, coverage and crashes per target into
-# docs/reliability.md. Crash inputs are kept in build/fuzz/crashes/.
+# docs/reliability.md. Crash inputs are kept in build/fuzz/crashes/ (with
+# libFuzzer's slow-unit reports, which do not count as crashes).
 #
 #   scripts/fuzz_campaign.sh SECONDS [TARGET...]          each target for SECONDS
 #   scripts/fuzz_campaign.sh --runs N SECONDS [TARGET...] each target until it has
@@ -51,7 +52,10 @@ run_one() {
     cov=$(grep -oE 'cov: [0-9]+' "$dir/log" | tail -1 | awk '{print $2}')
     ft=$(grep -oE 'ft: [0-9]+' "$dir/log" | tail -1 | awk '{print $2}')
     corp=$(grep -oE 'corp: [0-9]+' "$dir/log" | tail -1 | awk '{print $2}')
-    n=$(ls "$crashes" | grep -c "^$t-" || true)
+    # Crashes, leaks, time-outs and running out of memory; a slow-unit file
+    # (an input that took over ten seconds of wall-clock time, as any input
+    # does while the process is stopped) is a report, not a failure.
+    n=$(ls "$crashes" | grep -cE "^$t-(crash|leak|timeout|oom)-" || true)
     echo "$t|${runs:-0}|${cov:-?}|${ft:-?}|${corp:-?}|$n|$((end - start))" >"$dir/row"
 }
 
