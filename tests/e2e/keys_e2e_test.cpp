@@ -76,7 +76,13 @@ TEST(KeysE2E, EncryptedVolumeSetsUnlockLockAndUnlockAgain) {
     EXPECT_EQ("KivEncryptionKeyFile" + std::string(36, ' '), file.substr(0, 56));
     EXPECT_EQ(0600u, Mode(k1));
     EXPECT_EQ(0u, r.out.find("Key Information: " + k1 + "\n\n"));
-    EXPECT_EQ(256u + 64, Count(r.out, "2A "));
+    // Both keys (after each entry's 36-byte head: 256 bytes at 100, 64 at
+    // 392) show as asterisks; any other byte that happens to be 0x2A, as a
+    // byte of the CRC over random keys can be, shows as itself.
+    size_t starsOutsideKeys = 0;
+    for (size_t i = 0; i < file.size(); ++i)
+        if (file[i] == '*' && (i < 100 || i >= 356) && (i < 392 || i >= 456)) ++starsOutsideKeys;
+    EXPECT_EQ(256u + 64 + starsOutsideKeys, Count(r.out, "2A "));
     EXPECT_EQ(std::string::npos, r.out.find(file.substr(100, 12)));
     EXPECT_NE(std::string::npos, r.out.find(std::string("\n") + kOk)) << r.out;
 
