@@ -82,8 +82,12 @@ int CKivlibCLI::Exe_Vol_GenerateKeyFile_Cmd(int count, char** words) {
     PeekArg(count, words, kVsfGenKeyArgs[1], &vols);
     ArgValue typeValue;
     const int64_t type = PeekArg(count, words, kVsfGenKeyArgs[2], &typeValue) == ArgState::Ok ? typeValue.i : 0;
-    // A key file holds at most one map's worth of entries.
+    // A key file holds at most one map's worth of entries, and one entry
+    // per volume set: two keys for one volume set cannot both be right.
     if (vols.list.size() > kKeyMaxEntries) return Fail("Invalid Parameter.");
+    for (size_t i = 0; i < vols.list.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (vols.list[j] == vols.list[i]) return Fail("Invalid Parameter.");
     ArgReader args(count, words, kVsfGenKeyArgs);
     if (args.Read("path") != ArgState::Ok) return 1;
     const std::string path = args.Text("path");

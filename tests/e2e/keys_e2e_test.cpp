@@ -172,6 +172,9 @@ TEST(KeysE2E, EveryRefusal) {
         {"vsf genkey path=" + d + "link", 1, Err("File Already Exists.") + kFailure},
         {"vsf genkey path=" + d + "k vol=3", 1, Err("VolumeSet#03 Not Found") + kFailure},
         {"vsf genkey path=" + d + "k vol=2", 1, Err("No New Encrypted-Volume(s) Found") + kFailure},
+        // One volume set named twice would get two different keys.
+        {"vsf genkey path=" + d + "k vol=1,1", 1, Err("Invalid Parameter.")},
+        {"vsf genkey path=" + d + "k vol=1,2,1", 1, Err("Invalid Parameter.")},
         {"vsf genkey path=" + d + "missing/k", 1, Err("Failed To Create FilePath In " + d + "missing/k\n") + kFailure},
         {"vsf lock vol=1 x=2", 1, usage},
         {"vsf lock x=1", 1, Err("VolumeSet# Is Missing.")},
