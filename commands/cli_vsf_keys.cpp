@@ -176,6 +176,8 @@ int CKivlibCLI::Exe_Vol_GenerateKeyFile2_Cmd(int, char**) {
     auto map = NewZeroed<_VOL_MAP>();
     const uint32_t rc = KivHelpBuildVolumeSetMap(map.get());
     if (rc != KIV_OK) return Result(rc);
+    // Every volume set gets its run and its lines; the command ends with the
+    // first run that failed.
     int result = 0;
     for (uint32_t i = 0; i < MapCount(*map); ++i) {
         // The file is named like the volume set (without the spaces that pad
@@ -184,13 +186,15 @@ int CKivlibCLI::Exe_Vol_GenerateKeyFile2_Cmd(int, char**) {
         name.erase(name.find_last_not_of(' ') + 1);
         if (!PlainFileName(name)) {
             ErrMsg("Failed To Create FilePath In %s\n", Value::Firmware(name).TextForm().c_str());
-            result = Result(KIV_ERR_FAILURE);
+            const int refused = Result(KIV_ERR_FAILURE);
+            if (result == 0) result = refused;
             continue;
         }
         std::string vol = "vol=" + std::to_string(i + 1);
         std::string path = "path=" + name;
         char* w[] = {&vol[0], &path[0]};
-        result = Exe_Vol_GenerateKeyFile_Cmd(2, w);
+        const int run = Exe_Vol_GenerateKeyFile_Cmd(2, w);
+        if (result == 0) result = run;
     }
     return result;
 }
