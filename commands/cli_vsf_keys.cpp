@@ -82,8 +82,12 @@ int CKivlibCLI::Exe_Vol_GenerateKeyFile_Cmd(int count, char** words) {
     PeekArg(count, words, kVsfGenKeyArgs[1], &vols);
     ArgValue typeValue;
     const int64_t type = PeekArg(count, words, kVsfGenKeyArgs[2], &typeValue) == ArgState::Ok ? typeValue.i : 0;
-    // A key file holds at most one map's worth of entries.
+    // A key file holds at most one map's worth of entries, and one entry
+    // per volume set: two keys for one volume set cannot both be right.
     if (vols.list.size() > kKeyMaxEntries) return Fail("Invalid Parameter.");
+    for (size_t i = 0; i < vols.list.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (vols.list[j] == vols.list[i]) return Fail("Invalid Parameter.");
     ArgReader args(count, words, kVsfGenKeyArgs);
     if (args.Read("path") != ArgState::Ok) return 1;
     const std::string path = args.Text("path");
@@ -172,6 +176,8 @@ int CKivlibCLI::Exe_Vol_GenerateKeyFile2_Cmd(int, char**) {
     auto map = NewZeroed<_VOL_MAP>();
     const uint32_t rc = KivHelpBuildVolumeSetMap(map.get());
     if (rc != KIV_OK) return Result(rc);
+    // Every volume set gets its run and its lines; the command ends with the
+    // first run that failed.
     int result = 0;
     for (uint32_t i = 0; i < MapCount(*map); ++i) {
         // The file is named like the volume set (without the spaces that pad
@@ -180,13 +186,15 @@ int CKivlibCLI::Exe_Vol_GenerateKeyFile2_Cmd(int, char**) {
         name.erase(name.find_last_not_of(' ') + 1);
         if (!PlainFileName(name)) {
             ErrMsg("Failed To Create FilePath In %s\n", Value::Firmware(name).TextForm().c_str());
-            result = Result(KIV_ERR_FAILURE);
+            const int refused = Result(KIV_ERR_FAILURE);
+            if (result == 0) result = refused;
             continue;
         }
         std::string vol = "vol=" + std::to_string(i + 1);
         std::string path = "path=" + name;
         char* w[] = {&vol[0], &path[0]};
-        result = Exe_Vol_GenerateKeyFile_Cmd(2, w);
+        const int run = Exe_Vol_GenerateKeyFile_Cmd(2, w);
+        if (result == 0) result = run;
     }
     return result;
 }

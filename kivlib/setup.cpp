@@ -288,18 +288,25 @@ uint32_t CKivlib::KivWriteSetupData(uint32_t field, const uint8_t* data, uint32_
 
 // Each record byte from the first byte of its field, read in table order;
 // a field that could not be read leaves `missing` (0xFF) or the byte as it
-// was (missing < 0). The result of the last read.
+// was (missing < 0). A field the controller's layout lacks is simply not
+// there (the displays leave it off), but a read that failed is no record:
+// the result is that of the first read that failed, and only when none did,
+// that of the last read.
 template <size_t N>
 uint32_t CKivlib::ReadRecordBytes(const SetupRecordByte (&fields)[N], uint8_t* bytes, int missing) {
-    uint32_t rc = KIV_OK;
+    uint32_t first = KIV_OK, last = KIV_OK;
     for (const SetupRecordByte& f : fields) {
         uint8_t buf[1024];
         uint32_t len = 0;
-        rc = KivReadSetupData(f.field, buf, sizeof buf, len);
-        if (rc == KIV_OK && len > 0) bytes[f.byte] = buf[0];
+        last = KivReadSetupData(f.field, buf, sizeof buf, len);
+        if (last == KIV_OK && len > 0) bytes[f.byte] = buf[0];
         else if (missing >= 0) bytes[f.byte] = static_cast<uint8_t>(missing);
+        CFieldInfo place;
+        const bool absent = last == KIV_ERR_UNSUPPORTED && m_tableNumber >= 0 &&
+                            gettablefieldinfo(m_tableNumber, f.field, &place) && !place.Exists();
+        if (first == KIV_OK && last != KIV_OK && !absent) first = last;
     }
-    return rc;
+    return first != KIV_OK ? first : last;
 }
 
 uint32_t CKivlib::KivGetSystemConfigInfo(_SYS_CONFIG_INFO* record) {

@@ -720,7 +720,9 @@ int CCLI::ExeSETCmd(int count, char** words) {
                 return 1;
             }
             int saved = m_curSlot;
-            int last = 0;
+            // Every controller gets its report; the run fails with the first
+            // report that failed, whatever the later ones did.
+            int first = 0;
             for (int slot = 0; slot < m_slotCount; ++slot) {
                 if (SlotKind(slot) != 1) continue;
                 m_curSlot = slot;
@@ -728,11 +730,12 @@ int CCLI::ExeSETCmd(int count, char** words) {
                 char tail[32];
                 std::snprintf(tail, sizeof tail, "/Controller%02d.txt", slot + 1);
                 file += tail;
-                last = static_cast<int>(SaveRaidCfgIntoFile(m_raidSet.at(SlotIndex(slot)), file.c_str()));
-                GuiErrMsg(static_cast<uint64_t>(last));
+                const int rc = static_cast<int>(SaveRaidCfgIntoFile(m_raidSet.at(SlotIndex(slot)), file.c_str()));
+                GuiErrMsg(static_cast<uint64_t>(rc));
+                if (first == 0) first = rc;
             }
             m_curSlot = saved;
-            return last;
+            return first;
         }
         int num = 0;
         if (!GetArgIntValue(count, words, "curctrl", &num) ||
@@ -807,16 +810,28 @@ uint32_t CCLI::SaveRaidCfgIntoFile(CKivlibCLI* controller, const char* fileName)
         {"Physical Hardware Information\n", "hw info"},
         {"Event Information\n", "event info"},
     };
+    // A report is put in place only when every command of it succeeded: one
+    // cut short (a controller that stops answering half-way) is no report,
+    // and the name keeps the previous one. The first failure ends it.
+    int failed = 0;
     {
         TextFormScope text;
         FILE* previous = g_Fm;
         SetOutput(report.stream());
         for (const auto& step : kReport) {
             if (step[0]) Output("\r\n\r\n%s", step[0]);
-            cmdParser(step[1]);
+            const int r = cmdParser(step[1]);
+            // An enclosure has no RAID command sets: the library refuses
+            // them before asking, and its report holds what it has.
+            if (r == static_cast<int>(KIV_ERR_UNSUPPORTED) && controller->IsEnc()) continue;
+            if (r != 0) {
+                failed = r;
+                break;
+            }
         }
         SetOutput(previous);
     }
+    if (failed != 0) return static_cast<uint32_t>(failed);
     // A write that failed (a full disk, a file-size limit) fails the report.
     return report.Commit() ? 0u : static_cast<uint32_t>(KIV_ERR_WRITE_MEDIA);
 }

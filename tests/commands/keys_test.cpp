@@ -163,11 +163,12 @@ TEST(GenKey, WritesTheKeysOfEncryptedVolumeSetsWithoutOneAndShowsNoneOfThem) {
     Expect(t.sim, "vsf genkey path=" + path, 1, Err("File Already Exists.") + kFailure);
     EXPECT_EQ(file, ReadFile(path));
     t.sim.cli().SetHostPlatform(nullptr);
-    ASSERT_EQ(0, RunLine(t.sim, "vsf genkey path=" + t.dir.file("k2") + " vol=4,4").rc);
+    ASSERT_EQ(0, RunLine(t.sim, "vsf genkey path=" + t.dir.file("k2") + " vol=4,1").rc);
     const std::string again = ReadFile(t.dir.file("k2"));
-    ASSERT_EQ(68u + 2 * 68, again.size());
+    ASSERT_EQ(68u + 68 + 100, again.size());
     EXPECT_NE(again.substr(100, 32), again.substr(168, 32)) << "each entry has its own key";
     EXPECT_NE(KeyText().substr(0, 32), again.substr(100, 32));
+    EXPECT_NE(file.substr(100, 32), again.substr(168, 32));
 }
 
 TEST(GenKey, TypeOneWritesZeroKeysForVolumeSetsThatHaveOne) {
@@ -208,6 +209,9 @@ TEST(GenKey, RefusalsWriteNothing) {
         {"vsf genkey path=" + d + "k vol=1,5", 1, Err("VolumeSet#05 Not Found") + kFailure},
         {"vsf genkey path=" + d + "k vol=0", 1, Err("VolumeSet#00 Not Found") + kFailure},
         {"vsf genkey path=" + d + "k " + many, 1, Err("Invalid Parameter.")},
+        // A volume set named twice would get two keys in one file.
+        {"vsf genkey path=" + d + "k vol=4,4", 1, Err("Invalid Parameter.")},
+        {"vsf genkey path=" + d + "k vol=1,4,1", 1, Err("Invalid Parameter.")},
         {"vsf genkey path=" + d + "k vol=2,3", 1,
          "Name: Keyed, Serial: S1 Already Assigned A Key\n" + Err("No New Encrypted-Volume(s) Found") + kFailure},
         {"vsf genkey path=" + d + "k vol=1 type=2", 1,

@@ -111,6 +111,43 @@ TEST(EthernetBinary, ReportThatCannotBeWrittenWholeFailsAndLeavesNothing) {
     EXPECT_GT(zvtest::ReadFile(dir.file("Controller01.txt")).size(), 1024u);
 }
 
+TEST(EthernetBinary, ReportCutShortByTheControllerLeavesThePreviousOne) {
+    // The system information is read, then one command of the report fails:
+    // the report is not put in place and the run fails with that command's
+    // result. An enclosure, which has no RAID command sets, still gets its
+    // report.
+    struct Case {
+        const char* scenario;
+        const char* fault;   // "" none
+        int status;
+        const char* line;
+    } cases[] = {
+        {"sata", "silence,code=26", 20, "GuiErrMsg<0x14>: Timeout.\n"},   // event info stops answering
+        {"sata", "status=G,code=33", 71, "GuiErrMsg<0x47>: Invalid Parameter.\n"},   // volume records refused
+        {"jbod", "", 0, kOk},
+    };
+    for (const Case& c : cases) {
+        SimHost h(c.scenario);
+        ASSERT_TRUE(h.ok()) << h.error();
+        if (*c.fault) {
+            ASSERT_TRUE(h.Fault(c.fault)) << c.fault;
+        }
+        zvtest::TempDir dir;
+        zvtest::WriteFile(dir.file("Controller01.txt"), "the previous report");
+        auto r = RunTool(At(h, {"set", "savecfg", "path=" + dir.path()}), "", 60000);
+        EXPECT_EQ(r.status, c.status) << c.fault;
+        EXPECT_EQ(r.out, std::string("Message: Please Wait...\n") + c.line) << c.fault;
+        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"Controller01.txt"}) << c.fault;
+        const std::string report = zvtest::ReadFile(dir.file("Controller01.txt"));
+        if (c.status != 0) {
+            EXPECT_EQ(report, "the previous report") << c.fault;
+        } else {
+            EXPECT_EQ(report.rfind("The System Information\n", 0), 0u) << c.scenario;
+            EXPECT_NE(report.find("\r\n\r\nEvent Information\n"), std::string::npos) << c.scenario;
+        }
+    }
+}
+
 TEST(EthernetBinary, NoCoreDumpForTheWholeRun) {
     // The system information is answered after three seconds; meanwhile the
     // program's own limits are looked at.

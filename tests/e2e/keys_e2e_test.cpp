@@ -150,6 +150,31 @@ TEST(KeysE2E, GenKey2WritesIntoTheWorkingFolder) {
     EXPECT_EQ("Encrypted, Unlocked", Encryption(host, 1));
 }
 
+TEST(KeysE2E, GenKey2EndsWithTheFirstVolumeSetThatFailed) {
+    // The first volume set's file cannot be written (a FIFO holds its
+    // name); the second's is. Both runs print their lines, and the command
+    // fails with the first.
+    zvtest::TempDir scratch;
+    zvtest::SimHost host(Scenario(), true);
+    ASSERT_TRUE(host.ok()) << host.error();
+    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=3", 0, kOk);
+    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Logs entype=1", 0, kOk);
+    ASSERT_EQ(0, ::mkfifo(scratch.file("Data").c_str(), 0600));
+    char here[4096];
+    ASSERT_NE(nullptr, ::getcwd(here, sizeof here));
+    ASSERT_EQ(0, ::chdir(scratch.path().c_str()));
+    const zvtest::ProcResult r = Tool(host, "vsf genkey2");
+    ASSERT_EQ(0, ::chdir(here));
+    EXPECT_EQ(1, r.status) << r.out;
+    const std::string first = Err("File Already Exists.") + kFailure;
+    EXPECT_EQ(0u, r.out.find(first + "Key Information: Logs\n\n")) << r.out;
+    EXPECT_EQ(r.out.size() - std::string(kOk).size(), r.out.rfind(kOk)) << r.out;
+    EXPECT_EQ(68u + 100, zvtest::ReadFile(scratch.file("Logs")).size());
+    struct stat st;
+    ASSERT_EQ(0, ::lstat(scratch.file("Data").c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST(KeysE2E, EveryRefusal) {
     zvtest::TempDir dir;
     zvtest::SimHost host(Scenario(), true);
@@ -172,6 +197,9 @@ TEST(KeysE2E, EveryRefusal) {
         {"vsf genkey path=" + d + "link", 1, Err("File Already Exists.") + kFailure},
         {"vsf genkey path=" + d + "k vol=3", 1, Err("VolumeSet#03 Not Found") + kFailure},
         {"vsf genkey path=" + d + "k vol=2", 1, Err("No New Encrypted-Volume(s) Found") + kFailure},
+        // One volume set named twice would get two different keys.
+        {"vsf genkey path=" + d + "k vol=1,1", 1, Err("Invalid Parameter.")},
+        {"vsf genkey path=" + d + "k vol=1,2,1", 1, Err("Invalid Parameter.")},
         {"vsf genkey path=" + d + "missing/k", 1, Err("Failed To Create FilePath In " + d + "missing/k\n") + kFailure},
         {"vsf lock vol=1 x=2", 1, usage},
         {"vsf lock x=1", 1, Err("VolumeSet# Is Missing.")},

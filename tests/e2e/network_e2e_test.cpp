@@ -7,6 +7,7 @@
 // leave every setting as it was.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "capture.h"
 #include "proc.h"
+#include "proto/protocol.h"
 #include "simhost.h"
 #include "simprogram.h"
 
@@ -252,6 +254,48 @@ TEST(NetworkBinary, PerRecipientMailAndTheSnmpPathOnASasController) {
     const zvtest::ProcResult path = Tool(host, "snmp path p=5");
     EXPECT_EQ(path.status, 6);
     EXPECT_EQ(path.out, kWrong);
+}
+
+// A recipient's writes stop at the first one the firmware refuses, and the
+// command ends with that refusal, not with a later write's success.
+TEST(NetworkBinary, RefusedRecipientWriteIsTheResult) {
+    struct Case {
+        int refusedWrite;    // the write refused (1 the entry, 2 the level), 0 none
+        const char* entry;   // MailTo3's lines afterwards
+        const char* level;
+        const char* notice;
+    } cases[] = {
+        {1, "\"\"<>", "Disabled(No Event Notification Will Be Sent)", "Disabled"},
+        {2, "\"Ops\"<>", "Disabled(No Event Notification Will Be Sent)", "Disabled"},
+        {0, "\"Ops\"<>", "Serious(Send Urgent And Serious Event)", "Enabled(Notify User If No Event Within 24H)"},
+    };
+    for (const Case& c : cases) {
+        zvtest::SimHost host(
+            "[controller]\nmodel = KIV-1882\nfirmware = V1.56 2021-03-02\ninterface = 3\nethernet = 1\nreset_ms = 0\n",
+            true);
+        ASSERT_TRUE(host.ok()) << host.error();
+        // The firmware refuses one setting write in both its forms (the
+        // library tries the short form again after the long one).
+        std::atomic<int> writes(0);
+        auto ext = host.server().Controller()->GetHandler(zv::CMD_EXTENDED);
+        host.server().Controller()->SetHandler(
+            zv::CMD_EXTENDED, [&writes, &c, ext](zv::sim::SimController& ctl, const uint8_t* d, size_t n) {
+                if (n > 9 && d[9] == zv::EXT_WRITE_SETUP_B) ++writes;
+                const bool write = n > 9 && (d[9] == zv::EXT_WRITE_SETUP_B || d[9] == zv::EXT_WRITE_SETUP_A);
+                if (write && writes.load() == c.refusedWrite) return zv::sim::SimReply::Status('G');
+                return ext(ctl, d, n);
+            });
+        const zvtest::ProcResult r = Tool(host, "mail mailto3 name=Ops evtlevel=2 noevtfor24h=1");
+        EXPECT_EQ(r.status, c.refusedWrite ? 71 : 0) << c.refusedWrite;
+        EXPECT_EQ(r.out, c.refusedWrite ? "GuiErrMsg<0x47>: Invalid Parameter.\n" : kOk) << c.refusedWrite;
+        // Nothing is written after the refused write.
+        EXPECT_EQ(writes.load(), c.refusedWrite ? c.refusedWrite : 3);
+        const std::string mail = Tool(host, "mail info").out;
+        const std::string third = std::string("  MailTo3\n    Recipient               : ") + c.entry +
+                                  "\n    Notification Level      : " + c.level +
+                                  "\n    For No Event Within 24H : " + c.notice + "\n";
+        EXPECT_NE(mail.find(third), std::string::npos) << c.refusedWrite << "\n" << mail;
+    }
 }
 
 // Without the management port net, mail and ntp are refused whole; snmp

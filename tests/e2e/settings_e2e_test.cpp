@@ -70,6 +70,47 @@ TEST(SettingsBinary, ChangesShowUpOnEveryLayout) {
     }
 }
 
+// A record one of whose fields could not be read is not shown with that
+// field left off: the display ends with the failed read's result. A field
+// the layout lacks is no failure.
+TEST(SettingsBinary, FailedFieldReadFailsTheRecord) {
+    struct Case {
+        const char* keys;   // [controller] keys
+        const char* rule;   // fault rule on the setup page reads ("" none)
+        const char* line;
+        int status;
+        const char* out;    // the whole output, or "" for a display that ends in success
+    } cases[] = {
+        // The fourth field read (79, HDD read ahead cache) gets no reply.
+        {"platform = 0\n", "drop,code=31,after=3,count=1", "sys showcfg", 20, "GuiErrMsg<0x14>: Timeout.\n"},
+        // The fifth (84, spin-down) and the fourth (59, timeout) refused.
+        {"platform = 0\n", "status=G,code=31,after=4,count=1", "hddpwr info", 71,
+         "GuiErrMsg<0x47>: Invalid Parameter.\n"},
+        {"platform = 0\n", "status=G,code=31,after=3,count=1", "sys advaninfo", 71,
+         "GuiErrMsg<0x47>: Invalid Parameter.\n"},
+        {"platform = 0\n", "status=G,code=31,after=14,count=1", "adsys info", 71,
+         "GuiErrMsg<0x47>: Invalid Parameter.\n"},
+        // Layout 1 has no field 89 (HDD queue depth).
+        {"platform = 8\nmax_volumes = 16\n", "", "sys showcfg", 0, ""},
+    };
+    zvtest::TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string scenario = Scenario(c.keys);
+        if (*c.rule) scenario += std::string("[fault]\nrule = ") + c.rule + "\n";
+        SimProgram sim(dir, "fault" + std::to_string(++n), scenario);
+        ASSERT_TRUE(sim.Ok()) << c.rule;
+        const zvtest::ProcResult r = sim.Tool(c.line);
+        EXPECT_EQ(r.status, c.status) << c.line << " " << c.rule;
+        if (*c.out) {
+            EXPECT_EQ(r.out, c.out) << c.line << " " << c.rule;
+        } else {
+            EXPECT_TRUE(HasLine(r.out, "HDD Read Ahead Cache            : Enabled")) << r.out;
+            EXPECT_EQ(r.out.substr(r.out.size() - std::string(kOk).size()), kOk) << r.out;
+        }
+    }
+}
+
 TEST(SettingsBinary, NoLayoutModelRefusesTheSetupSettings) {
     zvtest::TempDir dir;
     SimProgram sim(dir, "ext", "[controller]\nmodel = KIV-7310\nfirmware = V1.56\ninterface = 2\n");

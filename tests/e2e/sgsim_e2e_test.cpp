@@ -103,14 +103,40 @@ TEST_F(SgsimE2ETest, SavedReportsAndPassword) {
 
     const std::string reports = dir_.path() + "/reports";
     ASSERT_EQ(0, mkdir(reports.c_str(), 0755));
-    EXPECT_EQ(0, Run(machine, "set savecfg path=" + reports, "", &out));
-    EXPECT_NE(std::string::npos, out.find("Message: Please Wait...")) << out;
+    // The locked controller answers its system information only: its
+    // report is no report, and the run fails with its result.
+    EXPECT_EQ(8, Run(machine, "set savecfg path=" + reports, "", &out));
+    EXPECT_EQ(out,
+              "Message: Please Wait...\nGuiErrMsg<0x00>: Success.\n"
+              "Message: Please Wait...\nGuiErrMsg<0x08>: Password Required.\n");
     const std::string one = ReadFile(reports + "/Controller01.txt");
     EXPECT_EQ(0u, one.find("The System Information\n")) << one;
     EXPECT_NE(std::string::npos, one.find("Controller Name    : KIV-1880")) << one;
     EXPECT_NE(std::string::npos, one.find("\r\n\r\nRaidSet Information\n")) << one;
-    EXPECT_TRUE(Exists(reports + "/Controller02.txt"));
+    EXPECT_FALSE(Exists(reports + "/Controller02.txt"));
+    // With the password given, both reports are written.
+    EXPECT_EQ(255, Run(machine, "", "set curctrl=2 password=4862\nset savecfg path=" + reports + "\nexit\n", &out));
+    const std::string two = ReadFile(reports + "/Controller02.txt");
+    EXPECT_EQ(0u, two.find("The System Information\n")) << two;
+    EXPECT_NE(std::string::npos, two.find("\r\n\r\nEvent Information\n")) << two;
+    EXPECT_EQ(std::string::npos, two.find("Password Required.")) << two;
     EXPECT_FALSE(Exists(reports + "/Controller03.txt"));
+}
+
+TEST_F(SgsimE2ETest, SavedReportsFailWithTheFirstController) {
+    // Something planted at the first controller's report name (a FIFO) fails
+    // that report; the second is still written, and the run ends with the
+    // first failure.
+    const std::string reports = dir_.path() + "/reports";
+    ASSERT_EQ(0, mkdir(reports.c_str(), 0755));
+    ASSERT_EQ(0, mkfifo((reports + "/Controller01.txt").c_str(), 0600));
+    std::string out;
+    EXPECT_EQ(7, Run("--raid 1 --raid 2", "set savecfg path=" + reports, "", &out));
+    EXPECT_EQ(out,
+              "GuiErrMsg<0x07>: Failed To Open File.\n"
+              "Message: Please Wait...\nGuiErrMsg<0x00>: Success.\n")
+        << out;
+    EXPECT_EQ(0u, ReadFile(reports + "/Controller02.txt").find("The System Information\n"));
 }
 
 // With the SCSI generic tables in procfs (most controllers are then taken

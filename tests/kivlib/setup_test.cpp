@@ -342,22 +342,46 @@ TEST(SetupRecords, SystemConfigurationTakesFirstBytesOr0xFF) {
     EXPECT_EQ(r.fw->Count(CMD_IDENTIFY), 24u);
 }
 
-TEST(SetupRecords, SystemConfigurationReportsOnlyTheLastRead) {
+TEST(SetupRecords, SystemConfigurationReportsTheFirstFailedRead) {
+    // Every field is still read; a field that fails is 0xFF, and the record
+    // fails with the first read that failed. Field order: 15, 34, ..., 108.
+    struct Case {
+        int failsFirst, failsLater;   // page reads (1 to 24) that fail, 0 none
+        uint32_t result;
+    } cases[] = {{1, 0, 79u}, {24, 0, 79u}, {2, 24, 79u}, {0, 0, 0u}};
+    for (const Case& c : cases) {
+        Rig r(0);
+        int calls = 0;
+        r.fw->pageFault = [&calls, &c](uint8_t) {
+            ++calls;
+            if (calls == c.failsFirst) return Letter('O');
+            if (calls == c.failsLater) return Letter('N');
+            return Bytes();
+        };
+        _SYS_CONFIG_INFO rec;
+        std::memset(&rec, 0xAB, sizeof rec);
+        EXPECT_EQ(r.lib.KivGetSystemConfigInfo(&rec), c.result) << c.failsFirst;
+        EXPECT_EQ(calls, 24) << c.failsFirst;
+        EXPECT_EQ(rec.beeper, c.failsFirst == 1 ? 0xFF : 0) << c.failsFirst;
+        EXPECT_EQ(rec.backgroundPriority, c.failsFirst == 2 ? 0xFF : 0) << c.failsFirst;
+        EXPECT_EQ(rec.smartPollingInterval, c.failsFirst == 24 || c.failsLater == 24 ? 0xFF : 0) << c.failsFirst;
+    }
     Rig r(0);
-    // The first field's page fails, the last succeeds.
-    int calls = 0;
-    r.fw->pageFault = [&calls](uint8_t) { return ++calls == 1 ? Letter('O') : Bytes(); };
+    EXPECT_EQ(r.lib.KivGetSystemConfigInfo(nullptr), 6u);
+}
+
+TEST(SetupRecords, FieldTheLayoutLacksFailsNoRecord) {
+    // Layout 1 lacks field 89 (HDD queue depth) and field 101 (boot PHY).
+    Rig r(1);
     _SYS_CONFIG_INFO rec;
     EXPECT_EQ(r.lib.KivGetSystemConfigInfo(&rec), 0u);
-    EXPECT_EQ(rec.beeper, 0xFF);
-    EXPECT_EQ(rec.backgroundPriority, 0);
-    // The last one fails: its result is returned.
-    Rig r2(0);
-    calls = 0;
-    r2.fw->pageFault = [&calls](uint8_t) { return ++calls == 24 ? Letter('O') : Bytes(); };
-    EXPECT_EQ(r2.lib.KivGetSystemConfigInfo(&rec), 79u);
-    EXPECT_EQ(rec.smartPollingInterval, 0xFF);
-    EXPECT_EQ(r2.lib.KivGetSystemConfigInfo(nullptr), 6u);
+    EXPECT_EQ(rec.hddQueueDepth, 0xFF);
+    _SYS_ADVANCED_FEATURES_INFO adv;
+    EXPECT_EQ(r.lib.KivGetAdvancedFeaturesInfo(&adv), 0u);
+    // A failed read of a field the layout has is a failure.
+    int calls = 0;
+    r.fw->pageFault = [&calls](uint8_t) { return ++calls == 3 ? Letter('O') : Bytes(); };
+    EXPECT_EQ(r.lib.KivGetAdvancedFeaturesInfo(&adv), 79u);
 }
 
 TEST(SetupRecords, AdvancedFeaturesZeroWhatCannotBeRead) {

@@ -61,6 +61,13 @@ protected:
         return r;
     }
 
+    // Gives the second controller its password, so that it answers every
+    // command of a saved report; the first controller is current again.
+    void LogInToTheSecond() {
+        ASSERT_EQ(0, Run("set curctrl=2 password=4862"));
+        ASSERT_EQ(0, Run("set curctrl=1"));
+    }
+
     SimMachine machine_;
 };
 
@@ -204,9 +211,17 @@ TEST_F(ShellLocalTest, SwitchesTurnOnAndOff) {
 
 TEST_F(ShellLocalTest, SavecfgWritesOneReportPerController) {
     TempDir dir;
-    ASSERT_EQ(0, Run("set curctrl=3"));
     std::string out;
     std::string line = "set savecfg path=" + dir.path();
+    // The second controller wants its password: it answers its system
+    // information and nothing else, which is no report.
+    EXPECT_EQ(8, Run(line.c_str(), &out));
+    EXPECT_EQ("Message: Please Wait...\nGuiErrMsg<0x00>: Success.\n"
+              "Message: Please Wait...\nGuiErrMsg<0x08>: Password Required.\n",
+              out);
+    EXPECT_FALSE(Exists(dir.path() + "/Controller02.txt"));
+    LogInToTheSecond();
+    ASSERT_EQ(0, Run("set curctrl=3"));
     EXPECT_EQ(0, Run(line.c_str(), &out));
     EXPECT_EQ(2, g_cli.CurrentSlot());   // restored
     const std::string one = ReadFile(dir.path() + "/Controller01.txt");
@@ -232,6 +247,7 @@ TEST_F(ShellLocalTest, SavecfgWritesOneReportPerController) {
 TEST_F(ShellLocalTest, SavecfgRefusals) {
     TempDir dir;
     std::string out;
+    LogInToTheSecond();
     EXPECT_EQ(1, Run("set savecfg", &out));
     EXPECT_EQ(1, Run("set savecfg where=/tmp", &out));
     EXPECT_NE(std::string::npos, out.find("Invalid Parameter. Use \"set -h\" For Details.")) << out;
@@ -281,8 +297,10 @@ TEST_F(ShellLocalTest, SavecfgNeverWritesIntoWhatIsPlantedAtTheName) {
     struct stat planted;
     ASSERT_EQ(0, fstat(held, &planted));
 
+    LogInToTheSecond();
     std::string line = "set savecfg path=" + dir.path();
-    EXPECT_EQ(0, Run(line.c_str(), &out));
+    // The run fails with the first report's result.
+    EXPECT_EQ(7, Run(line.c_str(), &out));
     EXPECT_NE(std::string::npos, out.find("GuiErrMsg<0x07>")) << out;   // the FIFO is left alone
     struct stat st;
     ASSERT_EQ(0, lstat(one.c_str(), &st));
@@ -304,6 +322,7 @@ TEST_F(ShellLocalTest, SavecfgFailureKeepsWhatTheNameHad) {
     std::string out;
     const std::string one = dir.path() + "/Controller01.txt";
     ASSERT_TRUE(WriteText(one, "the previous report"));
+    LogInToTheSecond();
     std::string line = "set savecfg path=" + dir.path();
     // The first controller fails its first read: its previous report stays.
     machine_.Raid(2)->gone = true;
