@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
+#include "kivlib/fibre_records.h"
 #include "kivlib/setup_records.h"
 #include "proc.h"
 #include "proto/protocol.h"
@@ -44,6 +45,15 @@ std::string Codes(const std::vector<uint8_t>& codes) {
     return s;
 }
 
+// The stored host name records of the controller (field 24 of `layout`).
+std::vector<uint8_t> HostNameField(CliOnSim& sim, int layout) {
+    CFieldInfo f;
+    EXPECT_TRUE(gettablefieldinfo(layout, FLD_FIBRE_HOST_NAMES, &f));
+    const std::vector<uint8_t> s = sim.server().Controller()->State().setup;
+    if (f.offset < 0 || static_cast<size_t>(f.offset + f.length) > s.size()) return {};
+    return std::vector<uint8_t>(s.begin() + f.offset, s.begin() + f.offset + f.length);
+}
+
 TEST(FccExchanges, OneIdentifyPerFieldReadOrWriteOnEveryLayout) {
     // The scenario holds two host names, and two filters on volume set 1.
     const struct {
@@ -71,6 +81,24 @@ TEST(FccExchanges, OneIdentifyPerFieldReadOrWriteOnEveryLayout) {
             EXPECT_EQ(Identifies(codes), c.identifies)
                 << "layout " << layout << ": " << c.line << "\nrequests: " << Codes(codes);
         }
+    }
+}
+
+// nameadd p=N sets the eight name bytes and the flag byte after them to
+// N + 16; the nickname is "nN" over spaces.
+TEST(FccExchanges, NameAddFillsTheNameAndTheFlagByte) {
+    for (int layout : {1, 3}) {
+        CliOnSim sim(FibreOnLayout(layout), true);
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        ASSERT_EQ(sim.Run("fcc nameadd p=4").rc, 0);
+        const std::vector<uint8_t> field = HostNameField(sim, layout);
+        ASSERT_GE(field.size(), 3u * kFibreHostNameBytes);
+        const uint8_t* third = field.data() + 2 * kFibreHostNameBytes;   // after the scenario's two
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(third[i], 0x14) << "layout " << layout << " byte " << i;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(third + 9), 3), std::string("n4\0", 3));
+        EXPECT_EQ(third[12], ' ');
+        const CliRun r = sim.Run("fcc nameinfo");
+        EXPECT_NE(r.out.find("3    1414141414141414    n4"), std::string::npos) << r.out;
     }
 }
 
