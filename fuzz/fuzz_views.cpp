@@ -373,7 +373,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 27: {
         _SNMP_CONFIG snmp;
         in.Fill(&snmp);
-        Verify(DescribeSnmpInfo(snmp, flags & 1));
+        Verify(DescribeSnmpInfo(snmp, flags & 1, flags & 2));
         break;
     }
     case 28: {
