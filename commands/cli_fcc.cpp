@@ -66,12 +66,14 @@ int CKivlibCLI::Exe_Fibre_Add_HostName(int count, char** words) {
     if (args.Has("wwn")) {
         if (!ParseHexText(args.Text("wwn").c_str(), host.worldWideName, 8)) return Fail("Invalid Parameter.");
     } else {
-        // p: every name byte p + 16, nickname "n<p>" over spaces.
+        // p: the eight name bytes and the flag byte after them p + 16,
+        // nickname "n<p>" over spaces.
         if (PeekArg(count, words, ArgSpec{"p", ArgKind::Int}, nullptr) != ArgState::Ok)
             return Fail("Missing P Number.");
         if (args.Read("p") != ArgState::Ok) return 1;
         const int64_t p = args.Int("p");
         std::memset(host.worldWideName, static_cast<int>(p + 16), 8);
+        host.flags = static_cast<uint8_t>(p + 16);
         std::memset(host.nickname, ' ', sizeof host.nickname);
         char text[16];
         const int n = std::snprintf(text, sizeof text, "n%d", static_cast<int>(p));

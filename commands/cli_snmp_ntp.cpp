@@ -70,7 +70,10 @@ int CKivlibCLI::Exe_SNMP_Info_Cmd(int, char**) {
     std::memset(&snmp, 0, sizeof snmp);
     const uint32_t rc = KivGetSnmpInfo(&snmp);
     if (rc != KIV_OK) return Result(rc);
-    Emit(DescribeSnmpInfo(snmp, CachedSysInfo().hasEthernet != 0));
+    // Only layout 0 keeps the path; elsewhere the record holds a fill byte.
+    CFieldInfo place;
+    const bool pathStored = gettablefieldinfo(TableNumber(), FLD_SNMP_PATH, &place) && place.Exists();
+    Emit(DescribeSnmpInfo(snmp, CachedSysInfo().hasEthernet != 0, pathStored));
     return Result(KIV_OK);
 }
 

@@ -116,7 +116,7 @@ View DescribeMailInfo(const _MAIL_CONFIG& m, bool perRecipient) {
 
 // ---- snmp info and ntp info ------------------------------------------------------------------
 
-View DescribeSnmpInfo(const _SNMP_CONFIG& s, bool full) {
+View DescribeSnmpInfo(const _SNMP_CONFIG& s, bool full, bool pathStored) {
     View v;
     v.Text("The SNMP Information\n").Text(kRule75 + "\n");
     View& g = v.Group("snmp");
@@ -139,7 +139,7 @@ View DescribeSnmpInfo(const _SNMP_CONFIG& s, bool full) {
         const bool inband = s.path == kSnmpPathPciInband;
         g.Line(inband ? "  SNMP Through PCI Inband : %s (Ethernet SNMP Is Disabled)\n"
                       : "  SNMP Through PCI Inband : %s (Ethernet SNMP Is Enabled)\n",
-               {F("through_pci_inband", Value::Bool(inband), inband ? "YES" : "NO"), J("path", s.path)});
+               {F("through_pci_inband", Value::Bool(inband), inband ? "YES" : "NO"), J("path", pathStored ? Value(s.path) : Value::Null())});
     }
     v.Text(kRule75 + "\n");
     return v;

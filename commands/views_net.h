@@ -19,7 +19,9 @@ View DescribeMailInfo(const _MAIL_CONFIG& mail, bool perRecipient);
 
 // snmp info: the full display on a controller with the management port,
 // else only the community.
-View DescribeSnmpInfo(const _SNMP_CONFIG& snmp, bool full);
+// pathStored: the controller's layout keeps the SNMP path (layout 0 only);
+// elsewhere its byte in the record is a fill byte and the JSON path is null.
+View DescribeSnmpInfo(const _SNMP_CONFIG& snmp, bool full, bool pathStored);
 
 // ntp info.
 View DescribeNtpInfo(const _NTP_CONFIG& ntp);

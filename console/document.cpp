@@ -29,7 +29,7 @@ struct Document {
     DocController controller;
     std::vector<DocLine> lines;
     std::string text;
-    JsonWriter data;
+    DocData data;
     bool hasResultLine = false;
     uint64_t lastResultCode = 0;
 };
@@ -96,7 +96,6 @@ void DocBegin() {
     d.suspended = suspended;
     if (g_form != OutputForm::Json) return;
     d.open = true;
-    d.data.BeginObject();
 }
 
 void DocSetCommand(const std::vector<std::string>& words) {
@@ -126,8 +125,47 @@ void Emit(const View& view) {
         return;
     }
     std::vector<ViewNote> notes;
-    RenderJsonMembers(view, Doc().data, &notes);
+    Doc().data.Add(view, &notes);
     for (const ViewNote& n : notes) DocAddLine(FromNote(n.kind), n.text, n.code);
+}
+
+void DocData::Add(const View& view, std::vector<ViewNote>* notes) {
+    std::vector<JsonMember> shown;
+    RenderJsonMemberList(view, &shown, notes);
+    for (JsonMember& s : shown) {
+        Member* same = nullptr;
+        for (Member& m : m_members)
+            if (m.key == s.key) {
+                same = &m;
+                break;
+            }
+        if (!same) {
+            m_members.push_back(Member{s.key, {}});
+            same = &m_members.back();
+        }
+        same->values.push_back(std::move(s.value));
+    }
+}
+
+std::string DocData::Json() const {
+    std::string out = "{";
+    for (const Member& m : m_members) {
+        if (out.size() > 1) out += ',';
+        out += JsonQuote(m.key);
+        out += ':';
+        if (m.values.size() == 1) {
+            out += m.values[0];
+            continue;
+        }
+        out += '[';
+        for (size_t i = 0; i < m.values.size(); ++i) {
+            if (i) out += ',';
+            out += m.values[i];
+        }
+        out += ']';
+    }
+    out += '}';
+    return out;
 }
 
 void DocEnd(int result) {
@@ -180,10 +218,9 @@ void DocEnd(int result) {
         w.EndObject();
     }
     w.EndArray();
-    d.data.EndObject();
     std::string out = w.str();
     out += ",\"data\":";
-    out += d.data.str();
+    out += d.data.Json();
     if (!d.text.empty()) {
         JsonWriter t;
         t.BeginArray();

@@ -53,6 +53,25 @@ void DocAddText(const std::string& text);
 // JSON form.
 void Emit(const View& view);
 
+// The members of a document's "data", gathered from the views a command
+// shows, in the order first shown. A name shown once holds its value; a name
+// shown more than once (vsf genkey2 writes one key file per volume set)
+// holds the list of its values in the order shown, so no object of the
+// document names a member twice.
+class DocData {
+public:
+    void Add(const View& view, std::vector<ViewNote>* notes);
+    // The object, braces included ("{}" when nothing was shown).
+    std::string Json() const;
+
+private:
+    struct Member {
+        std::string key;
+        std::vector<std::string> values;   // JSON texts
+    };
+    std::vector<Member> m_members;
+};
+
 // While alive, output takes the text form whatever the user chose, and an
 // open document collects nothing (reports written to files stay text).
 class TextFormScope {

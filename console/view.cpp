@@ -344,6 +344,27 @@ std::string RenderText(const View& v) {
     return out;
 }
 
+namespace {
+
+// The value of a group or list node.
+void WriteNodeValue(const View::Node& n, JsonWriter& w, std::vector<ViewNote>* notes) {
+    if (n.kind == View::Node::Kind::Group) {
+        w.BeginObject();
+        RenderJsonMembers(*n.group, w, notes);
+        w.EndObject();
+        return;
+    }
+    w.BeginArray();
+    for (size_t i = 0; i < n.list->size(); ++i) {
+        w.BeginObject();
+        RenderJsonMembers(n.list->at(i), w, notes);
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+}  // namespace
+
 void RenderJsonMembers(const View& v, JsonWriter& w, std::vector<ViewNote>* notes) {
     for (const View::Node& n : v.nodes()) {
         switch (n.kind) {
@@ -356,21 +377,36 @@ void RenderJsonMembers(const View& v, JsonWriter& w, std::vector<ViewNote>* note
                 break;
             case View::Node::Kind::Literal: break;
             case View::Node::Kind::Group:
-                w.Key(n.key);
-                w.BeginObject();
-                RenderJsonMembers(*n.group, w, notes);
-                w.EndObject();
-                break;
             case View::Node::Kind::List:
                 w.Key(n.key);
-                w.BeginArray();
-                for (size_t i = 0; i < n.list->size(); ++i) {
-                    w.BeginObject();
-                    RenderJsonMembers(n.list->at(i), w, notes);
-                    w.EndObject();
-                }
-                w.EndArray();
+                WriteNodeValue(n, w, notes);
                 break;
+            case View::Node::Kind::Note:
+                if (notes) notes->push_back(ViewNote{n.note, n.text, n.code});
+                break;
+        }
+    }
+}
+
+void RenderJsonMemberList(const View& v, std::vector<JsonMember>* members, std::vector<ViewNote>* notes) {
+    for (const View::Node& n : v.nodes()) {
+        switch (n.kind) {
+            case View::Node::Kind::Line:
+                for (const Field& f : n.fields) {
+                    if (!f.inJson || !f.key) continue;
+                    JsonWriter w;
+                    WriteJsonValue(w, f.json);
+                    members->push_back(JsonMember{f.key, w.str()});
+                }
+                break;
+            case View::Node::Kind::Literal: break;
+            case View::Node::Kind::Group:
+            case View::Node::Kind::List: {
+                JsonWriter w;
+                WriteNodeValue(n, w, notes);
+                members->push_back(JsonMember{n.key ? n.key : "", w.str()});
+                break;
+            }
             case View::Node::Kind::Note:
                 if (notes) notes->push_back(ViewNote{n.note, n.text, n.code});
                 break;

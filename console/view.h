@@ -170,4 +170,13 @@ struct ViewNote {
 };
 void RenderJsonMembers(const View& v, JsonWriter& w, std::vector<ViewNote>* notes);
 
+// The members of the view's object one by one: each name with its value as
+// JSON text, in order (a view may name a member more than once; the document
+// decides what to make of that). Notes are appended as above.
+struct JsonMember {
+    std::string key;
+    std::string value;
+};
+void RenderJsonMemberList(const View& v, std::vector<JsonMember>* members, std::vector<ViewNote>* notes);
+
 }  // namespace zv

@@ -1,6 +1,8 @@
 // Fuzz target: any bytes as any record, fed to every describe function of
 // the displays. Both printers run: the text form must hold no terminal
-// control byte but line ends, and the JSON form must be valid JSON.
+// control byte but line ends, and the JSON form must be valid JSON with no
+// name given twice in any object, also in the data of a document that shows
+// the view twice.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "commands/views_sas.h"
 #include "commands/views_settings.h"
 #include "commands/views_smart.h"
+#include "console/document.h"
 #include "console/help.h"
 #include "console/json.h"
 #include "tests/common/json_strict.h"
@@ -85,6 +88,12 @@ void Verify(const View& v) {
     if (!strict.Check(w.str())) std::abort();
     for (const ViewNote& n : notes)
         if (!strict.Check(JsonQuote(n.text))) std::abort();
+    // A command showing the view twice: its document's data still names
+    // every member once (the checker refuses a name given twice).
+    DocData twice;
+    twice.Add(v, nullptr);
+    twice.Add(v, nullptr);
+    if (!strict.Check(twice.Json())) std::abort();
 }
 
 }  // namespace
@@ -373,7 +382,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 27: {
         _SNMP_CONFIG snmp;
         in.Fill(&snmp);
-        Verify(DescribeSnmpInfo(snmp, flags & 1));
+        Verify(DescribeSnmpInfo(snmp, flags & 1, flags & 2));
         break;
     }
     case 28: {

@@ -215,18 +215,30 @@ uint32_t CKivlibALL::KivSetFibreConfigLoopStatus(uint8_t port, uint8_t status) {
 
 // ---- fibre-channel host names ---------------------------------------------------------
 
-// Field 24 whole, through a buffer as large as the field in this layout
-// (4096 bytes on layout 3); `stored` receives the number of stored names.
+namespace {
+// The largest host name list of any layout (4096 bytes on layout 3). A
+// buffer of this size holds the whole field whatever the controller's
+// layout, so choosing it asks the controller nothing: the field read itself
+// finds the layout.
+constexpr uint32_t LargestHostNameField() {
+    uint32_t size = 1024;
+    for (int t = 0; t < kSetupLayouts; ++t) {
+        CFieldInfo f;
+        if (gettablefieldinfo(t, FLD_FIBRE_HOST_NAMES, &f) && f.Exists() && f.length > size)
+            size = static_cast<uint32_t>(f.length);
+    }
+    return size;
+}
+constexpr uint32_t kHostNameFieldBuffer = LargestHostNameField();
+static_assert(kHostNameFieldBuffer == 4096, "the host name list of layout 3");
+}  // namespace
+
+// Field 24 whole (the read gives the field's length in the controller's
+// layout); `stored` receives the number of stored names.
 uint32_t CKivlibALL::ReadHostNames(std::vector<uint8_t>* field, _FIBRE_HOST_WWNAME_LIST* list, uint32_t* stored) {
-    const int layout = m_tableNumber >= 0 ? m_tableNumber : DetermineTableNumber();
-    CFieldInfo f;
-    size_t size = 1024;
-    if (layout >= 0 && gettablefieldinfo(layout, FLD_FIBRE_HOST_NAMES, &f) && f.Exists() &&
-        static_cast<size_t>(f.length) > size)
-        size = static_cast<size_t>(f.length);
-    field->assign(size, 0);
+    field->assign(kHostNameFieldBuffer, 0);
     uint32_t len = 0;
-    const uint32_t rc = KivReadSetupData(FLD_FIBRE_HOST_NAMES, field->data(), static_cast<uint32_t>(size), len);
+    const uint32_t rc = KivReadSetupData(FLD_FIBRE_HOST_NAMES, field->data(), kHostNameFieldBuffer, len);
     field->resize(len);
     *stored = DecodeHostNames(field->data(), field->size(), list);
     return rc;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/document.h"
 #include "console/json.h"
 #include "console/view.h"
 #include "json_strict.h"
@@ -164,6 +165,44 @@ TEST(View, BothPrintersReadTheSameFields) {
     EXPECT_EQ(notes[1].kind, NoteKind::Result);
     EXPECT_EQ(notes[1].code, 18u);
     EXPECT_EQ(notes[1].text, "No Such Device.");
+}
+
+// A command's data gathers the members of every view it shows. A name shown
+// more than once (one key file per volume set) becomes the list of its
+// values in the order shown, in the place it was first shown; the others
+// keep their single value. No name appears twice in the object.
+TEST(DocData, ANameShownTwiceHoldsTheListOfItsValues) {
+    DocData data;
+    std::vector<ViewNote> notes;
+    EXPECT_EQ(data.Json(), "{}");
+    for (int k = 1; k <= 3; ++k) {
+        View v;
+        v.Group("key_file").Json({J("path", "k" + std::to_string(k))});
+        if (k == 1) v.Line("%d\n", {F("count", 7)});
+        v.Result(0);
+        data.Add(v, &notes);
+    }
+    View rows;
+    ViewList& list = rows.List("rows");
+    list.Row().Json({J("n", 1)});
+    data.Add(rows, &notes);
+    data.Add(rows, &notes);
+    const std::string json = data.Json();
+    EXPECT_EQ(json, "{\"key_file\":[{\"path\":\"k1\"},{\"path\":\"k2\"},{\"path\":\"k3\"}],\"count\":7,"
+                    "\"rows\":[[{\"n\":1}],[{\"n\":1}]]}");
+    zvtest::StrictJson strict;
+    EXPECT_TRUE(strict.Check(json)) << strict.error();
+    EXPECT_EQ(notes.size(), 3u);   // the three result notes, in order
+}
+
+// The strict checker the tests and fuzz targets use refuses a name given
+// twice at any depth.
+TEST(DocData, StrictCheckerRefusesANameGivenTwice) {
+    zvtest::StrictJson strict;
+    EXPECT_FALSE(strict.Check("{\"a\":1,\"a\":2}"));
+    EXPECT_FALSE(strict.Check("{\"data\":{\"key_file\":{},\"key_file\":{}}}"));
+    EXPECT_FALSE(strict.Check("[{\"x\":[{\"b\":1,\"b\":1}]}]"));
+    EXPECT_TRUE(strict.Check("{\"a\":{\"a\":1},\"b\":[{\"a\":1},{\"a\":2}]}"));
 }
 
 }  // namespace

@@ -333,7 +333,7 @@ def main():
         except (KeyError, IndexError, TypeError, ValueError):
             fail("document %d has no %s" % (index, target))
             continue
-        if have != json.loads(value):
+        if have != strict_loads(value):
             fail("document %d: %s is %r, expected %s" % (index, target, have, value))
     for p in problems:
         print(p)

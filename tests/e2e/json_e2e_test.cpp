@@ -132,6 +132,26 @@ TEST_F(JsonE2E, HardwareMonitorLayouts) {
     }
 }
 
+// Only setup layout 0 keeps the SNMP path; on the others the record's byte
+// is fill, and the document says null (the text, as always, "NO").
+TEST_F(JsonE2E, SnmpPathOnlyWhereTheLayoutKeepsIt) {
+    const std::string layout0 = "[controller]\nmodel = KIV-1882\nfirmware = V1.56 2021-03-02\nethernet = 1\n"
+                                "ip = 192.168.1.20\ninterface = 2\n[network]\ncommunity = public\nsnmp_path = ";
+    const struct {
+        std::string scenario;
+        std::vector<std::string> expect;
+    } layouts[] = {
+        {layout0 + "4\n", {"data.snmp.path=4", "data.snmp.through_pci_inband=true"}},
+        {layout0 + "0\n", {"data.snmp.path=0", "data.snmp.through_pci_inband=false"}},
+        {zvtest::ReadFile(zvtest::ScenarioPath("fibre")), {"data.snmp.path=null", "data.snmp.through_pci_inband=false"}},
+    };
+    for (const auto& l : layouts) {
+        zvtest::SimHost host(l.scenario, true);
+        ASSERT_TRUE(host.ok()) << host.error();
+        Check(host, {"snmp info", 0, l.expect});
+    }
+}
+
 // Names with terminal control and non-UTF-8 bytes: "?" in the text, escaped
 // in the document.
 TEST_F(JsonE2E, FirmwareTextsWithControlBytes) {

@@ -175,6 +175,60 @@ TEST(KeysE2E, GenKey2EndsWithTheFirstVolumeSetThatFailed) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// genkey2 writes a key file per encrypted volume set; the document holds
+// them as a list under the one name, one file or several, and parses
+// strictly (python3 with no name given twice).
+TEST(KeysE2E, GenKey2DocumentListsEveryKeyFile) {
+    zvtest::TempDir scratch;
+    zvtest::SimHost host(Scenario(), true);
+    ASSERT_TRUE(host.ok()) << host.error();
+    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=3", 0, kOk);
+    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Logs entype=1", 0, kOk);
+    char here[4096];
+    ASSERT_NE(nullptr, ::getcwd(here, sizeof here));
+    ASSERT_EQ(0, ::chdir(scratch.path().c_str()));
+    std::vector<std::string> args = zvtest::ToolArgs(std::to_string(host.port()), "vsf genkey2");
+    args.insert(args.begin(), "output=json");
+    const zvtest::ProcResult r = zvtest::RunTool(args);
+    ASSERT_EQ(0, ::chdir(here));
+    EXPECT_EQ(68u + 68, zvtest::ReadFile(scratch.file("Data")).size());
+    EXPECT_EQ(68u + 100, zvtest::ReadFile(scratch.file("Logs")).size());
+    zvtest::JsonRun run;
+    run.json = r.out;
+    run.status = r.status;
+    run.expect = {"data.key_file.0.path=\"Data\"", "data.key_file.0.entries.0.key_kind=3",
+                  "data.key_file.1.path=\"Logs\"", "data.key_file.1.entries.0.key_kind=1"};
+    EXPECT_EQ(zvtest::CheckJson(run), "");
+
+    // One key file written is still a list, so a program reads one type.
+    zvtest::TempDir single;
+    zvtest::SimHost one(Scenario(), true);
+    ASSERT_TRUE(one.ok()) << one.error();
+    Expect(one, "vsf create raid=1 level=5 capacity=10 name=Solo entype=3", 0, kOk);
+    ASSERT_EQ(0, ::chdir(single.path().c_str()));
+    args = zvtest::ToolArgs(std::to_string(one.port()), "vsf genkey2");
+    args.insert(args.begin(), "output=json");
+    const zvtest::ProcResult r1 = zvtest::RunTool(args);
+    ASSERT_EQ(0, ::chdir(here));
+    zvtest::JsonRun run1;
+    run1.json = r1.out;
+    run1.status = r1.status;
+    run1.expect = {"data.key_file.0.path=\"Solo\"", "data.key_file.0.entries.0.key_kind=3"};
+    EXPECT_EQ(zvtest::CheckJson(run1), "");
+}
+
+// The checker itself: a document naming a member twice does not pass.
+TEST(KeysE2E, JsonCheckerRefusesANameGivenTwice) {
+    const std::string head = "{\"zodiviz\":{\"json\":1,\"version\":\"1\"},\"command\":[],\"controller\":null,"
+                             "\"messages\":[],\"data\":";
+    const std::string tail = ",\"result\":{\"code\":0,\"text\":\"Success.\"}}\n";
+    zvtest::JsonRun run;
+    run.json = head + "{\"key_file\":[{\"path\":\"a\"},{\"path\":\"b\"}]}" + tail;
+    EXPECT_EQ(zvtest::CheckJson(run), "");
+    run.json = head + "{\"key_file\":{\"path\":\"a\"},\"key_file\":{\"path\":\"b\"}}" + tail;
+    EXPECT_NE(zvtest::CheckJson(run).find("given twice"), std::string::npos);
+}
+
 TEST(KeysE2E, EveryRefusal) {
     zvtest::TempDir dir;
     zvtest::SimHost host(Scenario(), true);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "json_check.h"
 #include "local_env.h"
 
 namespace zv {
@@ -78,6 +79,7 @@ TEST_F(SasE2ETest, EveryDeviceKindListedAndShown) {
         EXPECT_TRUE(Has("GuiErrMsg<0x00>: Success.\n")) << c.args << "\n" << out_;
     }
     EXPECT_EQ(0, Run("output=json disk info no=2"));
+    EXPECT_EQ(zvtest::CheckJson({out_, 0}), "");   // strictly: no name twice
     EXPECT_TRUE(Has("\"rotation_rate_rpm\"")) << out_;
     EXPECT_TRUE(Has("\"model\": \"Movra SSD 256\"") || Has("\"model\":\"Movra SSD 256\"")) << out_;
 }

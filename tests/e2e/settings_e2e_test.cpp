@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "json_check.h"
 #include "proc.h"
 #include "simprogram.h"
 #include "tool_texts.h"
@@ -165,6 +166,7 @@ TEST(SettingsBinary, JsonCarriesWhatTheTextShows) {
     zvtest::ProcResult text = sim.Tool("hddpwr info");
     zvtest::ProcResult json = sim.Tool("output=json hddpwr info");
     EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(zvtest::CheckJson({json.out, json.status}), "");   // strictly: no name twice
     EXPECT_TRUE(HasLine(text.out, "Time To Hdd Low Power Idle    : 4"));
     EXPECT_NE(json.out.find("\"time_to_low_power_idle\":{\"text\":\"4\",\"value\":3}"), std::string::npos)
         << json.out;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "json_check.h"
 #include "sim/sim_config.h"
 #include "tool_against_sim.h"
 #include "tool_texts.h"
@@ -156,6 +157,7 @@ TEST_P(SmartE2E, QualificationRefusals) {
 TEST_P(SmartE2E, SmartAsJson) {
     zvtest::ProcResult r = Tool("disk smart drv=4 output=json");
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(zvtest::CheckJson({r.out, r.status}), "");   // strictly: no name twice
     EXPECT_NE(r.out.find("\"data\":{\"drives\":[{\"self_test_running\":false,\"solid_state\":true,\"drive\":4,"
                          "\"attributes\":[{\"id\":9,\"name\":\"Power-on Hours Count\",\"flags\":50,\"value\":99,"
                          "\"worst\":99,\"threshold\":0,\"raw\":5120,\"state\":\"OK\"},{\"id\":231,\"name\":\"SSD Life "
@@ -218,6 +220,7 @@ TEST_P(SmartE2E, SetupDumpMasksPasswords) {
     Expect("debug dump rominfo", 0, dump + Rule(71) + kOk);
     zvtest::ProcResult r = Tool("debug dump rominfo output=json");
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(zvtest::CheckJson({r.out, r.status}), "");
     EXPECT_EQ(r.out.find("Pw4"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("507734"), std::string::npos) << r.out;   // "Pw4" in hexadecimal
     EXPECT_NE(r.out.find("\"setup_data\":{\"length_bytes\":2048,\"hex\":\""), std::string::npos) << r.out;
