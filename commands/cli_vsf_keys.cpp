@@ -177,7 +177,9 @@ int CKivlibCLI::Exe_Vol_GenerateKeyFile2_Cmd(int, char**) {
     const uint32_t rc = KivHelpBuildVolumeSetMap(map.get());
     if (rc != KIV_OK) return Result(rc);
     // Every volume set gets its run and its lines; the command ends with the
-    // first run that failed.
+    // first run that failed. The document lists the key files written, one
+    // or many.
+    DocListMember("key_file");
     int result = 0;
     for (uint32_t i = 0; i < MapCount(*map); ++i) {
         // The file is named like the volume set (without the spaces that pad

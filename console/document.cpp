@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/json.h"
@@ -129,6 +130,10 @@ void Emit(const View& view) {
     for (const ViewNote& n : notes) DocAddLine(FromNote(n.kind), n.text, n.code);
 }
 
+void DocListMember(const std::string& key) {
+    if (DocOpen()) Doc().data.AlwaysList(key);
+}
+
 void DocData::Add(const View& view, std::vector<ViewNote>* notes) {
     std::vector<JsonMember> shown;
     RenderJsonMemberList(view, &shown, notes);
@@ -153,7 +158,8 @@ std::string DocData::Json() const {
         if (out.size() > 1) out += ',';
         out += JsonQuote(m.key);
         out += ':';
-        if (m.values.size() == 1) {
+        const bool list = std::find(m_lists.begin(), m_lists.end(), m.key) != m_lists.end();
+        if (m.values.size() == 1 && !list) {
             out += m.values[0];
             continue;
         }

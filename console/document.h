@@ -52,6 +52,10 @@ void DocAddText(const std::string& text);
 // Shows a view: printed now in the text form, kept for the document in the
 // JSON form.
 void Emit(const View& view);
+// Marks a member of this command's data as a list from its first value on:
+// a command that may show a display once per item (one key file per volume
+// set) gives a program the same type whether it showed one or several.
+void DocListMember(const std::string& key);
 
 // The members of a document's "data", gathered from the views a command
 // shows, in the order first shown. A name shown once holds its value; a name
@@ -61,6 +65,7 @@ void Emit(const View& view);
 class DocData {
 public:
     void Add(const View& view, std::vector<ViewNote>* notes);
+    void AlwaysList(const std::string& key) { m_lists.push_back(key); }
     // The object, braces included ("{}" when nothing was shown).
     std::string Json() const;
 
@@ -70,6 +75,7 @@ private:
         std::vector<std::string> values;   // JSON texts
     };
     std::vector<Member> m_members;
+    std::vector<std::string> m_lists;   // members that are lists even when shown once
 };
 
 // While alive, output takes the text form whatever the user chose, and an
