@@ -99,14 +99,17 @@ int CKivlibCLI::Exe_Mail_Set_MailTo_Cmd(int count, char** words, uint32_t recipi
     }
     _MAIL_ADDR entry = cfg.m.mailTo[recipient - 1];
     const bool changed = ApplyText(args, "name", entry.name) | ApplyText(args, "addr", entry.addr);
-    // Written in this order; a write that fails ends the edit with its
-    // result, and nothing after it is written.
+    // Written in this order, each value present; the command ends with the
+    // first write that failed, not with a later one's success.
     uint32_t result = KIV_OK;
-    if (changed) result = KivSetMailAddr(recipient, &entry);
-    if (result == KIV_OK && perRecipient && args.Has("evtlevel"))
-        result = KivSetMailEvtLevel(static_cast<uint32_t>(args.Int("evtlevel")), recipient);
-    if (result == KIV_OK && perRecipient && args.Has("noevtfor24h"))
-        result = KivSetMailNoEvtFor24Hours(static_cast<uint32_t>(args.Int("noevtfor24h")), recipient);
+    auto keep = [&result](uint32_t rc) {
+        if (result == KIV_OK) result = rc;
+    };
+    if (changed) keep(KivSetMailAddr(recipient, &entry));
+    if (perRecipient && args.Has("evtlevel"))
+        keep(KivSetMailEvtLevel(static_cast<uint32_t>(args.Int("evtlevel")), recipient));
+    if (perRecipient && args.Has("noevtfor24h"))
+        keep(KivSetMailNoEvtFor24Hours(static_cast<uint32_t>(args.Int("noevtfor24h")), recipient));
     return static_cast<int>(result);
 }
 

@@ -256,8 +256,8 @@ TEST(NetworkBinary, PerRecipientMailAndTheSnmpPathOnASasController) {
     EXPECT_EQ(path.out, kWrong);
 }
 
-// A recipient's writes stop at the first one the firmware refuses, and the
-// command ends with that refusal, not with a later write's success.
+// A recipient's values are each written, and the command ends with the
+// first write the firmware refused, not with a later write's success.
 TEST(NetworkBinary, RefusedRecipientWriteIsTheResult) {
     struct Case {
         int refusedWrite;    // the write refused (1 the entry, 2 the level), 0 none
@@ -265,8 +265,8 @@ TEST(NetworkBinary, RefusedRecipientWriteIsTheResult) {
         const char* level;
         const char* notice;
     } cases[] = {
-        {1, "\"\"<>", "Disabled(No Event Notification Will Be Sent)", "Disabled"},
-        {2, "\"Ops\"<>", "Disabled(No Event Notification Will Be Sent)", "Disabled"},
+        {1, "\"\"<>", "Serious(Send Urgent And Serious Event)", "Enabled(Notify User If No Event Within 24H)"},
+        {2, "\"Ops\"<>", "Disabled(No Event Notification Will Be Sent)", "Enabled(Notify User If No Event Within 24H)"},
         {0, "\"Ops\"<>", "Serious(Send Urgent And Serious Event)", "Enabled(Notify User If No Event Within 24H)"},
     };
     for (const Case& c : cases) {
@@ -288,8 +288,8 @@ TEST(NetworkBinary, RefusedRecipientWriteIsTheResult) {
         const zvtest::ProcResult r = Tool(host, "mail mailto3 name=Ops evtlevel=2 noevtfor24h=1");
         EXPECT_EQ(r.status, c.refusedWrite ? 71 : 0) << c.refusedWrite;
         EXPECT_EQ(r.out, c.refusedWrite ? "GuiErrMsg<0x47>: Invalid Parameter.\n" : kOk) << c.refusedWrite;
-        // Nothing is written after the refused write.
-        EXPECT_EQ(writes.load(), c.refusedWrite ? c.refusedWrite : 3);
+        // The writes after the refused one are still made.
+        EXPECT_EQ(writes.load(), 3);
         const std::string mail = Tool(host, "mail info").out;
         const std::string third = std::string("  MailTo3\n    Recipient               : ") + c.entry +
                                   "\n    Notification Level      : " + c.level +
