@@ -159,6 +159,8 @@ TEST_F(PackageTest, ControlFields) {
         EXPECT_EQ("optional", Field(deb, "Priority"));
         EXPECT_EQ("", Field(deb, "Depends"));   // static programs
         EXPECT_EQ(std::string(package) == "zodiviz" ? "zodiviz-sim" : "", Field(deb, "Suggests"));
+        // The completion the tool ships needs bash's completion framework.
+        EXPECT_EQ(std::string(package) == "zodiviz" ? "bash-completion" : "", Field(deb, "Recommends"));
         EXPECT_NE("", Field(deb, "Maintainer"));
         std::string d = Field(deb, "Description");
         EXPECT_NE(std::string::npos, d.find('\n')) << "a synopsis and a long description: " << d;
