@@ -9,7 +9,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-bash scripts/build.sh x86_64 zodiviz-x86_64 zodiviz-sim zodiviz-sgsim >/dev/null
+# The build's own progress lines go to standard error, so that a person sees
+# it working and standard output keeps the tool's answers only.
+if [ ! -x build/x86_64/zodiviz-x86_64 ]; then
+    echo "Building the tool and the simulators: the first build takes about two" >&2
+    echo "minutes on two cores; later runs rebuild only what changed." >&2
+fi
+start=$SECONDS
+bash scripts/build.sh x86_64 zodiviz-x86_64 zodiviz-sim zodiviz-sgsim >&2
+echo "Built in $((SECONDS - start)) s." >&2
 tool=build/x86_64/zodiviz-x86_64
 sim=build/x86_64/zodiviz-sim
 sgsim=build/x86_64/zodiviz-sgsim
