@@ -19,6 +19,8 @@
 #include "console/document.h"
 #include "kivlib/config_file.h"
 #include "util/file_image.h"
+#include "util/signal_hold.h"
+#include "util/wipe.h"
 
 namespace zv {
 
@@ -38,6 +40,27 @@ bool ReadPath(int count, char** words, const ArgSpec (&table)[1], std::string* p
     if (args.Read("path") != ArgState::Ok) return false;
     *path = args.Text("path");
     return true;
+}
+
+// Which way a restore that failed left the controller.
+void ReportRestoreFailure(const SetupRestoreReport& r) {
+    switch (r.outcome) {
+        case SetupRestoreOutcome::NothingWritten:
+            ErrMsg("The Current Settings Could Not Be Read, Nothing Was Restored.");
+            break;
+        case SetupRestoreOutcome::RolledBack:
+            ErrMsg("Restore Failed At Setup Field %u, The Previous Settings Were Written Back.", r.failedField);
+            break;
+        case SetupRestoreOutcome::LeftMixed: {
+            ErrMsg("Restore Failed At Setup Field %u, The Settings Are Left Mixed.", r.failedField);
+            std::string fields;
+            for (uint32_t f : r.notPutBack) fields += (fields.empty() ? "" : ", ") + std::to_string(f);
+            ErrMsg("Setup Fields Not Put Back: %s.", fields.c_str());
+            break;
+        }
+        case SetupRestoreOutcome::Done:
+            break;
+    }
 }
 
 }  // namespace
@@ -159,8 +182,12 @@ int CKivlibCLI::RestoreConfigFile(int count, char** words, bool fibre) {
         dataBytes = kFibreRestoreImage;
     }
     Msg("Restoring...Please Wait, It May Take Few Minutes");
-    rc = KivRestoreSetupFields(data, dataBytes, info.layout);
+    // The outcome is printed whole before a termination signal acts.
+    SignalHold hold;
+    SetupRestoreReport report;
+    rc = KivRestoreSetupFields(data, dataBytes, info.layout, &report);
     if (rc == KIV_OK) Msg("%s", kPleaseRestart);
+    else ReportRestoreFailure(report);
     Emit(DescribeConfigRestore(info));
     return Result(rc);
 }

@@ -264,9 +264,16 @@ public:
     virtual uint32_t KivUpdateFirmware(const char* path);
     // Writes back every field a configuration file restores (table flag
     // 0x04) that `layout` has, in field order, each from its offset in
-    // `data`; the first write that fails ends it (fields written before it
-    // stay written). 6, with nothing written, when a field lies beyond size.
-    uint32_t KivRestoreSetupFields(const uint8_t* data, size_t size, int layout);
+    // `data`, whole or not at all as far as the controller allows: the
+    // setup pages are read first (a failed read writes nothing); the first
+    // write that fails ends it and the fields written, the failed one
+    // included, get their previous values again. The termination signals
+    // wait until it is done. The result is the first failure's; `report`
+    // (may be null) tells how it ended. 6, with nothing read or written,
+    // when a field lies beyond size. Firmware that serves no setup pages
+    // (not above V1.42) is written without a roll-back.
+    uint32_t KivRestoreSetupFields(const uint8_t* data, size_t size, int layout,
+                                   SetupRestoreReport* report = nullptr);
     // Told of every block a download gets taken (null: nobody).
     void SetDownloadProgress(DownloadProgress* progress) { m_progress = progress; }
     // The file system image files are read through (tests hand a stand-in;
