@@ -319,7 +319,9 @@ public:
     virtual uint32_t KivSetMailSmtpIp(const char* address);      // port; field 42
     // Port. The account name (at most 49 characters) and password (at most
     // 19) that are given are written, name first; anything longer refuses
-    // both with 6 before any write, and a failed name write ends it.
+    // both with 6 before any write, and a failed name write ends it. With
+    // both given the stored name is read first (a failed read writes
+    // nothing) and a failed password write puts it back.
     virtual uint32_t KivSetMailSmtpLoginAccount(const char* name, const char* password);
     // index 0 the sender, 1..4 the recipients: all 70 bytes of the entry.
     virtual uint32_t KivSetMailAddr(uint32_t index, const _MAIL_ADDR* entry);
