@@ -5,6 +5,8 @@
 // a layout-3 controller). A fault here bricks a controller or loses a saved
 // configuration, so every file is checked whole before anything is sent or
 // written, and a file is never left half-written.
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -79,13 +81,28 @@ int CKivlibCLI::Exe_Sys_Updatefw_Cmd(int count, char** words) {
     if (rc == KIV_OK) {
         info.imageBytes = image.size();
         Msg("Updating...Please Wait, It May Take Few Minutes");
-        DownloadProgressScope progress(*this);
+        // Ctrl-C or another termination signal ends the download between
+        // two blocks; the firmware installs only a whole image, so the one
+        // it holds stays in place. A signal that comes after the last block
+        // acts once the outcome is printed.
+        SignalHold hold;
+        DownloadProgressScope progress(*this, &hold);
         rc = KivUpdateFirmware(image.data(), static_cast<uint32_t>(image.size()));
         progress.Finish();
         info.blocks = progress.Total();
         info.blocksSent = progress.Sent();
         if (rc == KIV_OK) Msg("%s", kPleaseRestart);
+        const int sig = progress.Interrupted();
+        if (sig) ErrMsg("Download Stopped By %s, The Firmware Was Not Installed.", SignalName(sig));
         Emit(DescribeFirmwareDownload(info));
+        const int result = Result(rc);
+        // Ctrl-C ends the command; the other signals end the process as
+        // they would have, now that the download is stopped and said so.
+        if (sig && sig != SIGINT) {
+            std::fflush(nullptr);
+            raise(sig);   // pending until the hold ends
+        }
+        return result;
     }
     return Result(rc);
 }

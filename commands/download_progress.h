@@ -1,17 +1,23 @@
 // The progress line of a download (console/progress.h) for as long as the
-// scope lives: every block the firmware takes moves it on.
+// scope lives: every block the firmware takes moves it on. With a signal
+// hold it also ends the download between two blocks when a termination
+// signal (Ctrl-C) comes.
 //
-//   DownloadProgressScope progress(*this);   // in a handler of the command set
+//   SignalHold hold;
+//   DownloadProgressScope progress(*this, &hold);   // in a handler of the command set
 //   rc = KivUpdateFirmware(image, length);
+//   if (progress.Interrupted()) ...                // the signal taken
 #pragma once
 #include "console/progress.h"
 #include "kivlib/kivlib.h"
+#include "util/signal_hold.h"
 
 namespace zv {
 
 class DownloadProgressScope : public DownloadProgress {
 public:
-    explicit DownloadProgressScope(CKivlib& lib, const char* what = "Sending Block") : m_lib(lib), m_line(what) {
+    explicit DownloadProgressScope(CKivlib& lib, SignalHold* hold = nullptr, const char* what = "Sending Block")
+        : m_lib(lib), m_line(what), m_hold(hold) {
         m_lib.SetDownloadProgress(this);
     }
     ~DownloadProgressScope() override { m_lib.SetDownloadProgress(nullptr); }
@@ -23,6 +29,12 @@ public:
         m_total = total;
         m_line.Update(sent, total);
     }
+    bool Stop() override {
+        if (m_hold && m_interrupted == 0) m_interrupted = m_hold->TakePending();
+        return m_interrupted != 0;
+    }
+    // The signal that ended the download (0: none).
+    int Interrupted() const { return m_interrupted; }
     // Ends the line before the next message.
     void Finish() { m_line.Finish(); }
     uint32_t Sent() const { return m_sent; }
@@ -33,6 +45,8 @@ private:
     ProgressLine m_line;
     uint32_t m_sent = 0;
     uint32_t m_total = 0;
+    SignalHold* m_hold;
+    int m_interrupted = 0;
 };
 
 }  // namespace zv

@@ -256,7 +256,8 @@ public:
     // Sends an image held in memory in 512-byte blocks (the same request
     // carries any download firmware takes through function 0, such as a key
     // file): 6 for an absent, empty or over 16 MiB image, with nothing sent;
-    // otherwise the result of the last block sent (a failing block ends it).
+    // otherwise the result of the last block sent (a failing block ends it);
+    // 1 when the download progress asked it to stop.
     virtual uint32_t KivUpdateFirmware(const uint8_t* image, uint32_t length);
     // Reads the file whole, then sends it: 6 for an absent, empty or longer
     // than 511 characters path, 72 on firmware not above V1.42, 7 and 6 as
