@@ -128,8 +128,12 @@ int CKivlibCLI::Exe_Sys_SaveRomCfg_CFG_Cmd(int count, char** words) {
     Msg("Saving...Please Wait, It May Take Few Minutes");
     rc = KivGetSetupPage(file.get(), size, nullptr);
     // A read that failed leaves no file behind: its pages would pass for a
-    // saved configuration.
-    if (rc != KIV_OK) return Result(rc);
+    // saved configuration. Page 0 may have arrived, with the password that
+    // only a sealed file has zeroed: the buffer is wiped.
+    if (rc != KIV_OK) {
+        WipeBytes(file.get(), size);
+        return Result(rc);
+    }
     SealConfigFile(file.get(), size, info.layout, identify);
     switch (WriteNewFile(path, file.get(), size, Files())) {
         case FileWrite::Ok:
