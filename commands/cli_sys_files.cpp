@@ -86,7 +86,8 @@ int CKivlibCLI::Exe_Sys_Updatefw_Cmd(int count, char** words) {
         // it holds stays in place. A signal that comes after the last block
         // acts once the outcome is printed.
         SignalHold hold;
-        DownloadProgressScope progress(*this, &hold);
+        DownloadProgressScope progress(*this);
+        progress.StopOnSignal(&hold);
         rc = KivUpdateFirmware(image.data(), static_cast<uint32_t>(image.size()));
         progress.Finish();
         info.blocks = progress.Total();

@@ -4,9 +4,10 @@
 // signal (Ctrl-C) comes.
 //
 //   SignalHold hold;
-//   DownloadProgressScope progress(*this, &hold);   // in a handler of the command set
+//   DownloadProgressScope progress(*this);   // in a handler of the command set
+//   progress.StopOnSignal(&hold);
 //   rc = KivUpdateFirmware(image, length);
-//   if (progress.Interrupted()) ...                // the signal taken
+//   if (progress.Interrupted()) ...          // the signal taken
 #pragma once
 #include "console/progress.h"
 #include "kivlib/kivlib.h"
@@ -16,8 +17,7 @@ namespace zv {
 
 class DownloadProgressScope : public DownloadProgress {
 public:
-    explicit DownloadProgressScope(CKivlib& lib, SignalHold* hold = nullptr, const char* what = "Sending Block")
-        : m_lib(lib), m_line(what), m_hold(hold) {
+    explicit DownloadProgressScope(CKivlib& lib, const char* what = "Sending Block") : m_lib(lib), m_line(what) {
         m_lib.SetDownloadProgress(this);
     }
     ~DownloadProgressScope() override { m_lib.SetDownloadProgress(nullptr); }
@@ -29,6 +29,8 @@ public:
         m_total = total;
         m_line.Update(sent, total);
     }
+    // A termination signal the hold keeps waiting ends the download.
+    void StopOnSignal(SignalHold* hold) { m_hold = hold; }
     bool Stop() override {
         if (m_hold && m_interrupted == 0) m_interrupted = m_hold->TakePending();
         return m_interrupted != 0;
@@ -45,7 +47,7 @@ private:
     ProgressLine m_line;
     uint32_t m_sent = 0;
     uint32_t m_total = 0;
-    SignalHold* m_hold;
+    SignalHold* m_hold = nullptr;
     int m_interrupted = 0;
 };
 
