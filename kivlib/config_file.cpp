@@ -138,7 +138,9 @@ uint32_t CKivlib::KivRestoreSetupFields(const uint8_t* data, size_t size, int la
 
     // Last written first; the failed write may have landed in part.
     // A controller that stops answering twice in a row is not asked again
-    // (every write would wait out its time-out): what is left stays as it is.
+    // (every write would wait out its time-out): what is left stays as it
+    // is. A write that finds no layout now found its identify read
+    // unanswered (the layout was there for the restore).
     out.failedField = written.back();
     int unanswered = 0;
     for (auto it = written.rbegin(); it != written.rend(); ++it) {
@@ -149,7 +151,7 @@ uint32_t CKivlib::KivRestoreSetupFields(const uint8_t* data, size_t size, int la
             continue;
         }
         const uint32_t back = KivWriteSetupData(*it, current.get() + f.offset, static_cast<uint32_t>(f.length));
-        unanswered = IsTransportFailure(back) ? unanswered + 1 : 0;
+        unanswered = IsTransportFailure(back) || back == KIV_ERR_UNSUPPORTED ? unanswered + 1 : 0;
         if (back != KIV_OK) out.notPutBack.insert(out.notPutBack.begin(), *it);
     }
     out.outcome = out.notPutBack.empty() ? SetupRestoreOutcome::RolledBack : SetupRestoreOutcome::LeftMixed;

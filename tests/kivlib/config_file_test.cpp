@@ -231,6 +231,65 @@ TEST(ConfigFileRestore, AFailingWriteIsRolledBack) {
     }
 }
 
+// Where the settings cannot be put back: firmware that serves no setup
+// pages (nothing was read to put back), and a controller that stops
+// answering (it is asked twice, then left alone).
+TEST(ConfigFileRestore, WhatCannotBePutBackIsNamed) {
+    std::vector<uint32_t> upTo16;
+    for (uint32_t f = 0; f < 118; ++f) {
+        CFieldInfo place;
+        if ((gettablelist(f)->flags & SF_RESTORED) && gettablefieldinfo(0, f, &place) && place.Exists() &&
+            place.offset <= 16)
+            upTo16.push_back(f);
+    }
+    ASSERT_GT(upTo16.size(), 2u);
+    std::vector<uint8_t> data(kSetupDataBytes[0], 0x77);
+    auto isWriteAt16 = [](const FakeTransport::Request& r) {
+        return r.code == CMD_EXTENDED && r.data.size() > 14 &&
+               ((r.data[9] == EXT_WRITE_SETUP_B && rd32(r.data.data() + 11) == 16) ||
+                (r.data[9] == EXT_WRITE_SETUP_A && rd16(r.data.data() + 11) == 16));
+    };
+    {
+        SCOPED_TRACE("no setup pages");
+        Rig rig(0);
+        std::memcpy(rig.lib.Sys().firmwareVersion, "V1.42 2009-01-01", 16);
+        auto setup = rig.fw->answer;
+        rig.fw->answer = [setup, isWriteAt16](const FakeTransport::Request& r) {
+            return isWriteAt16(r) ? Letter('O') : setup(r);
+        };
+        rig.Clear();
+        SetupRestoreReport report;
+        EXPECT_EQ(79u, rig.lib.KivRestoreSetupFields(data.data(), data.size(), 0, &report));
+        EXPECT_EQ(SetupRestoreOutcome::LeftMixed, report.outcome);
+        EXPECT_EQ(upTo16, report.notPutBack);
+        EXPECT_TRUE(rig.fw->Ext(EXT_GET_SETUP_PAGE).empty());
+        EXPECT_EQ(0x77, rig.fw->setup[15]) << "written, and left so";
+    }
+    {
+        SCOPED_TRACE("the controller stops answering");
+        Rig rig(0);
+        bool silent = false;
+        size_t failedAt = 0;
+        rig.fw->transportResult = [&](const FakeTransport::Request& r) -> int32_t {
+            if (!silent && isWriteAt16(r)) {
+                silent = true;
+                failedAt = rig.fw->requests.size();
+            }
+            return silent ? IF_ERR_RECV_TIMEOUT : 0;
+        };
+        rig.Clear();
+        SetupRestoreReport report;
+        EXPECT_EQ(20u, rig.lib.KivRestoreSetupFields(data.data(), data.size(), 0, &report));
+        EXPECT_EQ(SetupRestoreOutcome::LeftMixed, report.outcome);
+        EXPECT_EQ(upTo16, report.notPutBack);
+        // The failed write's short form, then one identify read for each of
+        // two roll-back writes, unanswered; then no more.
+        ASSERT_EQ(failedAt + 3, rig.fw->requests.size());
+        EXPECT_EQ(CMD_IDENTIFY, rig.fw->requests[failedAt + 1].code);
+        EXPECT_EQ(CMD_IDENTIFY, rig.fw->requests[failedAt + 2].code);
+    }
+}
+
 // A failed read of the current settings writes nothing.
 TEST(ConfigFileRestore, NothingIsWrittenWithoutTheCurrentSettings) {
     Rig rig(0);
