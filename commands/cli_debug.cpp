@@ -12,6 +12,7 @@
 #include "console/document.h"
 #include "console/help.h"
 #include "kivlib/setup.h"
+#include "util/wipe.h"
 
 namespace zv {
 
@@ -111,6 +112,7 @@ int CKivlibCLI::Exe_Debug_Dump_RomInfo_Cmd(int, char**) {
     // is shown, with the controller and mail passwords masked.
     constexpr uint32_t kPagesBuffer = 0x7F00, kShown = 2048;
     std::unique_ptr<uint8_t[]> pages(new uint8_t[kPagesBuffer]());
+    WipeOnScopeExit wipe(pages.get(), kPagesBuffer);   // unmasked beyond what is shown
     const uint32_t rc = KivGetSetupPage(pages.get(), kPagesBuffer, nullptr);
     if (rc == 0) {
         MaskSetupSecrets(pages.get(), kShown);

@@ -5,6 +5,8 @@
 // a layout-3 controller). A fault here bricks a controller or loses a saved
 // configuration, so every file is checked whole before anything is sent or
 // written, and a file is never left half-written.
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -19,6 +21,8 @@
 #include "console/document.h"
 #include "kivlib/config_file.h"
 #include "util/file_image.h"
+#include "util/signal_hold.h"
+#include "util/wipe.h"
 
 namespace zv {
 
@@ -40,6 +44,27 @@ bool ReadPath(int count, char** words, const ArgSpec (&table)[1], std::string* p
     return true;
 }
 
+// Which way a restore that failed left the controller.
+void ReportRestoreFailure(const SetupRestoreReport& r) {
+    switch (r.outcome) {
+        case SetupRestoreOutcome::NothingWritten:
+            ErrMsg("The Current Settings Could Not Be Read, Nothing Was Restored.");
+            break;
+        case SetupRestoreOutcome::RolledBack:
+            ErrMsg("Restore Failed At Setup Field %u, The Previous Settings Were Written Back.", r.failedField);
+            break;
+        case SetupRestoreOutcome::LeftMixed: {
+            ErrMsg("Restore Failed At Setup Field %u, The Settings Are Left Mixed.", r.failedField);
+            std::string fields;
+            for (uint32_t f : r.notPutBack) fields += (fields.empty() ? "" : ", ") + std::to_string(f);
+            ErrMsg("Setup Fields Not Put Back: %s.", fields.c_str());
+            break;
+        }
+        case SetupRestoreOutcome::Done:
+            break;
+    }
+}
+
 }  // namespace
 
 int CKivlibCLI::Exe_Sys_Updatefw_Cmd(int count, char** words) {
@@ -56,13 +81,29 @@ int CKivlibCLI::Exe_Sys_Updatefw_Cmd(int count, char** words) {
     if (rc == KIV_OK) {
         info.imageBytes = image.size();
         Msg("Updating...Please Wait, It May Take Few Minutes");
+        // Ctrl-C or another termination signal ends the download between
+        // two blocks; the firmware installs only a whole image, so the one
+        // it holds stays in place. A signal that comes after the last block
+        // acts once the outcome is printed.
+        SignalHold hold;
         DownloadProgressScope progress(*this);
+        progress.StopOnSignal(&hold);
         rc = KivUpdateFirmware(image.data(), static_cast<uint32_t>(image.size()));
         progress.Finish();
         info.blocks = progress.Total();
         info.blocksSent = progress.Sent();
         if (rc == KIV_OK) Msg("%s", kPleaseRestart);
+        const int sig = progress.Interrupted();
+        if (sig) ErrMsg("Download Stopped By %s, The Firmware Was Not Installed.", SignalName(sig));
         Emit(DescribeFirmwareDownload(info));
+        const int result = Result(rc);
+        // Ctrl-C ends the command; the other signals end the process as
+        // they would have, now that the download is stopped and said so.
+        if (sig && sig != SIGINT) {
+            std::fflush(nullptr);
+            raise(sig);   // pending until the hold ends
+        }
+        return result;
     }
     return Result(rc);
 }
@@ -88,8 +129,12 @@ int CKivlibCLI::Exe_Sys_SaveRomCfg_CFG_Cmd(int count, char** words) {
     Msg("Saving...Please Wait, It May Take Few Minutes");
     rc = KivGetSetupPage(file.get(), size, nullptr);
     // A read that failed leaves no file behind: its pages would pass for a
-    // saved configuration.
-    if (rc != KIV_OK) return Result(rc);
+    // saved configuration. Page 0 may have arrived, with the password that
+    // only a sealed file has zeroed: the buffer is wiped.
+    if (rc != KIV_OK) {
+        WipeBytes(file.get(), size);
+        return Result(rc);
+    }
     SealConfigFile(file.get(), size, info.layout, identify);
     switch (WriteNewFile(path, file.get(), size, Files())) {
         case FileWrite::Ok:
@@ -159,8 +204,12 @@ int CKivlibCLI::RestoreConfigFile(int count, char** words, bool fibre) {
         dataBytes = kFibreRestoreImage;
     }
     Msg("Restoring...Please Wait, It May Take Few Minutes");
-    rc = KivRestoreSetupFields(data, dataBytes, info.layout);
+    // The outcome is printed whole before a termination signal acts.
+    SignalHold hold;
+    SetupRestoreReport report;
+    rc = KivRestoreSetupFields(data, dataBytes, info.layout, &report);
     if (rc == KIV_OK) Msg("%s", kPleaseRestart);
+    else ReportRestoreFailure(report);
     Emit(DescribeConfigRestore(info));
     return Result(rc);
 }

@@ -1,9 +1,14 @@
 #include "kivlib/config_file.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 #include <strings.h>
 
 #include "kivlib/kivlib.h"
+#include "util/signal_hold.h"
+#include "util/wipe.h"
 
 namespace zv {
 
@@ -86,7 +91,10 @@ bool BuildFibreRestoreImage(const uint8_t* file, size_t size, int layout, uint8_
     return true;
 }
 
-uint32_t CKivlib::KivRestoreSetupFields(const uint8_t* data, size_t size, int layout) {
+uint32_t CKivlib::KivRestoreSetupFields(const uint8_t* data, size_t size, int layout, SetupRestoreReport* report) {
+    SetupRestoreReport local;
+    SetupRestoreReport& out = report ? *report : local;
+    out = SetupRestoreReport();
     if (!data || layout < 0 || layout >= kSetupLayouts) return KIV_ERR_PARAM;
     // Nothing is written unless every field comes from inside the data.
     for (const CTableEntry& e : kSetupFieldTable) {
@@ -94,14 +102,60 @@ uint32_t CKivlib::KivRestoreSetupFields(const uint8_t* data, size_t size, int la
         if ((e.flags & SF_RESTORED) && f.Exists() && static_cast<uint64_t>(f.offset + f.length) > size)
             return KIV_ERR_PARAM;
     }
+    // The settings as they are, to be put back if a write fails. Page 0
+    // holds the controller password: the copy is wiped when done.
+    const uint32_t capacity = ConfigFileSize(layout);
+    std::unique_ptr<uint8_t[]> current(new (std::nothrow) uint8_t[capacity]());
+    if (!current) return KIV_ERR_ALLOC;
+    struct Wipe {
+        uint8_t* p;
+        uint32_t n;
+        ~Wipe() { WipeBytes(p, n); }
+    } wipe{current.get(), capacity};
+    const bool pagesServed = FirmwareAboveV142(m_sysInfo.firmwareVersion);
+    if (pagesServed) {
+        const uint32_t rc = KivGetSetupPage(current.get(), capacity, nullptr);
+        if (rc != KIV_OK) {
+            out.outcome = SetupRestoreOutcome::NothingWritten;
+            return rc;
+        }
+    }
+
+    // A termination signal waits until the settings are whole again, one
+    // way or the other.
+    SignalHold hold;
+    std::vector<uint32_t> written;
+    uint32_t rc = KIV_OK;
     for (uint32_t field = 0; field < static_cast<uint32_t>(kSetupFieldCount); ++field) {
         CFieldInfo f;
         const CTableEntry* e = gettablelist(field);
         if (!e || !(e->flags & SF_RESTORED) || !gettablefieldinfo(layout, field, &f) || !f.Exists()) continue;
-        const uint32_t rc = KivWriteSetupData(field, data + f.offset, static_cast<uint32_t>(f.length));
-        if (rc != KIV_OK) return rc;
+        written.push_back(field);
+        rc = KivWriteSetupData(field, data + f.offset, static_cast<uint32_t>(f.length));
+        if (rc != KIV_OK) break;
     }
-    return KIV_OK;
+    if (rc == KIV_OK) return KIV_OK;
+
+    // Last written first; the failed write may have landed in part.
+    // A controller that stops answering twice in a row is not asked again
+    // (every write would wait out its time-out): what is left stays as it
+    // is. A write that finds no layout now found its identify read
+    // unanswered (the layout was there for the restore).
+    out.failedField = written.back();
+    int unanswered = 0;
+    for (auto it = written.rbegin(); it != written.rend(); ++it) {
+        CFieldInfo f;
+        gettablefieldinfo(layout, *it, &f);
+        if (!pagesServed || unanswered >= 2) {
+            out.notPutBack.insert(out.notPutBack.begin(), *it);
+            continue;
+        }
+        const uint32_t back = KivWriteSetupData(*it, current.get() + f.offset, static_cast<uint32_t>(f.length));
+        unanswered = IsTransportFailure(back) || back == KIV_ERR_UNSUPPORTED ? unanswered + 1 : 0;
+        if (back != KIV_OK) out.notPutBack.insert(out.notPutBack.begin(), *it);
+    }
+    out.outcome = out.notPutBack.empty() ? SetupRestoreOutcome::RolledBack : SetupRestoreOutcome::LeftMixed;
+    return rc;
 }
 
 }  // namespace zv

@@ -80,6 +80,10 @@ uint32_t CKivlib::KivUpdateFirmware(const uint8_t* image, uint32_t length) {
     uint8_t reply[kFwBlockReplyCap];
     uint32_t rc = KIV_OK;
     for (uint32_t n = blocks.Next(); n != 0 && rc == KIV_OK; n = blocks.Next()) {
+        if (m_progress && m_progress->Stop()) {
+            rc = KIV_ERR_FAILURE;
+            break;
+        }
         int32_t len = 0;
         rc = KivCmdReadWrite(CMD_EXTENDED, blocks.Data(), n, reply, sizeof reply, len);
         if (rc == KIV_OK && m_progress) m_progress->Blocks(blocks.Block() + 1, total);

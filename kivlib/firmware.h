@@ -88,6 +88,9 @@ public:
     // `sent` of `total` blocks have been taken by the firmware (called with
     // 0 before the first block and after each block taken).
     virtual void Blocks(uint32_t sent, uint32_t total) = 0;
+    // Asked before each block is sent: true ends the download there (the
+    // firmware takes only a whole image, so one cut short is not installed).
+    virtual bool Stop() { return false; }
 };
 
 }  // namespace zv

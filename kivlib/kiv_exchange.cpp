@@ -64,6 +64,17 @@ uint32_t CKivlibBase::FramedExchange(const FrameRules& rules, const FramedReques
     uint8_t* const req = m_exchangeRequest.data();
     uint8_t* const rep = m_exchangeReply.data();
     WipeOnExit wipe{req, m_exchangeRequest.size()};
+    // The reply frame is wiped once its payload is copied out, on every way
+    // out: a setup page carries the password, and the area outlives the
+    // exchange.
+    struct WipeReply {
+        std::vector<uint8_t>& area;
+        uint32_t& dirty;
+        ~WipeReply() {
+            WipeBytes(area.data(), dirty);
+            dirty = 0;
+        }
+    } wipeReply{m_exchangeReply, m_exchangeReplyDirty};
     const uint32_t frameLen = BuildRequestFrame(rq.code, rq.data, rq.dataLen, req, rq.dataLen + 7u);
     if (frameLen == 0) return KIV_ERR_PARAM;
 

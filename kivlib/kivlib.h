@@ -256,7 +256,8 @@ public:
     // Sends an image held in memory in 512-byte blocks (the same request
     // carries any download firmware takes through function 0, such as a key
     // file): 6 for an absent, empty or over 16 MiB image, with nothing sent;
-    // otherwise the result of the last block sent (a failing block ends it).
+    // otherwise the result of the last block sent (a failing block ends it);
+    // 1 when the download progress asked it to stop.
     virtual uint32_t KivUpdateFirmware(const uint8_t* image, uint32_t length);
     // Reads the file whole, then sends it: 6 for an absent, empty or longer
     // than 511 characters path, 72 on firmware not above V1.42, 7 and 6 as
@@ -264,9 +265,16 @@ public:
     virtual uint32_t KivUpdateFirmware(const char* path);
     // Writes back every field a configuration file restores (table flag
     // 0x04) that `layout` has, in field order, each from its offset in
-    // `data`; the first write that fails ends it (fields written before it
-    // stay written). 6, with nothing written, when a field lies beyond size.
-    uint32_t KivRestoreSetupFields(const uint8_t* data, size_t size, int layout);
+    // `data`, whole or not at all as far as the controller allows: the
+    // setup pages are read first (a failed read writes nothing); the first
+    // write that fails ends it and the fields written, the failed one
+    // included, get their previous values again. The termination signals
+    // wait until it is done. The result is the first failure's; `report`
+    // (may be null) tells how it ended. 6, with nothing read or written,
+    // when a field lies beyond size. Firmware that serves no setup pages
+    // (not above V1.42) is written without a roll-back.
+    uint32_t KivRestoreSetupFields(const uint8_t* data, size_t size, int layout,
+                                   SetupRestoreReport* report = nullptr);
     // Told of every block a download gets taken (null: nobody).
     void SetDownloadProgress(DownloadProgress* progress) { m_progress = progress; }
     // The file system image files are read through (tests hand a stand-in;
@@ -312,7 +320,9 @@ public:
     virtual uint32_t KivSetMailSmtpIp(const char* address);      // port; field 42
     // Port. The account name (at most 49 characters) and password (at most
     // 19) that are given are written, name first; anything longer refuses
-    // both with 6 before any write, and a failed name write ends it.
+    // both with 6 before any write, and a failed name write ends it. With
+    // both given the stored name is read first (a failed read writes
+    // nothing) and a failed password write puts it back.
     virtual uint32_t KivSetMailSmtpLoginAccount(const char* name, const char* password);
     // index 0 the sender, 1..4 the recipients: all 70 bytes of the entry.
     virtual uint32_t KivSetMailAddr(uint32_t index, const _MAIL_ADDR* entry);

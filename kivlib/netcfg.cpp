@@ -213,6 +213,14 @@ uint32_t CKivlib::KivSetMailSmtpLoginAccount(const char* name, const char* passw
         (password && strnlen(password, kMailPasswordBytes) > kMailPasswordBytes - 1))
         return KIV_ERR_PARAM;
     uint32_t rc = KIV_OK;
+    // With both given, the name stored now is read first: a password write
+    // that fails puts it back, so the account is never half changed.
+    uint8_t previous[kMailAccountBytes] = {0};
+    if (name && password) {
+        uint32_t len = 0;
+        rc = KivReadSetupData(FLD_SMTP_ACCOUNT, previous, sizeof previous, len);
+        if (rc != KIV_OK) return rc;
+    }
     if (name) {
         uint8_t field[kMailAccountBytes];
         CutText(name, field, sizeof field);
@@ -223,6 +231,7 @@ uint32_t CKivlib::KivSetMailSmtpLoginAccount(const char* name, const char* passw
         WipedBuffer field(kMailPasswordBytes);
         CutText(password, field.data(), field.size());
         rc = KivWriteSetupData(FLD_SMTP_PASSWORD, field.data(), field.size());
+        if (rc != KIV_OK && name) KivWriteSetupData(FLD_SMTP_ACCOUNT, previous, sizeof previous);
     }
     return rc;
 }

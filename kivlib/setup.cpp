@@ -9,6 +9,7 @@
 #include "kivlib/kivlib.h"
 #include "proto/frame.h"
 #include "proto/protocol.h"
+#include "util/wipe.h"
 
 namespace zv {
 
@@ -180,6 +181,7 @@ int CKivlib::DetermineTableNumber() {
     if (SetupLayoutNeedsProbe(m_sysInfo.platformCode, m_sysInfo.maxVolumeSets)) {
         // Only how the read ends tells the layout; the pages are not looked at.
         std::unique_ptr<uint8_t[]> pages(new uint8_t[kSetupLayoutProbeBuffer]);
+        WipeOnScopeExit wipe(pages.get(), kSetupLayoutProbeBuffer);   // page 0 holds the password
         probe = KivGetSetupPage(pages.get(), kSetupLayoutProbeBuffer, nullptr);
     }
     const int layout = SetupLayoutOf(model, m_sysInfo.platformCode, m_sysInfo.maxVolumeSets, probe);
@@ -197,6 +199,8 @@ uint32_t CKivlib::KivGetSetupPage(uint8_t* buffer, uint32_t capacity, const CFie
         last = static_cast<uint64_t>(range->offset + range->length) / kSetupPageSize;
     }
     std::unique_ptr<uint8_t[]> reply(new uint8_t[kSetupPageReplyCap]);
+    // Page 0 holds the controller password; no copy is left behind.
+    WipeOnScopeExit wipe(reply.get(), kSetupPageReplyCap);
     uint32_t rc = KIV_OK;
     for (;;) {
         // Pages past 255 cannot be asked for; the wire number would wrap.
@@ -242,6 +246,8 @@ uint32_t CKivlib::KivReadSetupData(uint32_t field, uint8_t* buffer, uint32_t cap
     // at, so only they need to start out zero.
     const uint32_t size = SetupReadBufferSize(layout);
     std::unique_ptr<uint8_t[]> pages(new uint8_t[size]);
+    // The pages of the range land here whole (page 0 with the password).
+    WipeOnScopeExit wipe(pages.get(), size);
     std::memset(pages.get() + range.offset, 0, static_cast<size_t>(range.length));
     const uint32_t rc = KivGetSetupPage(pages.get(), size, &range);
     if (rc != KIV_OK) return rc;

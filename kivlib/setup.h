@@ -22,6 +22,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "kivlib/setup_records.h"
 
@@ -77,6 +78,22 @@ inline bool ModelHasNoSetupLayout(uint32_t model) { return model == 7310 || mode
 inline uint32_t SetupReadBufferSize(int layout) {
     return layout == 3 ? kSetupReadBufferLarge : kSetupReadBuffer;
 }
+
+// How a restore of setup fields (KivRestoreSetupFields) ended. A restore
+// first reads the settings it will overwrite; when a write fails it writes
+// them back, the failed field included (its state is unknown), last written
+// first.
+enum class SetupRestoreOutcome : uint8_t {
+    Done,             // every field written
+    NothingWritten,   // the current settings could not be read; nothing written
+    RolledBack,       // a write failed; every field written has its previous value again
+    LeftMixed,        // a write failed; the fields in notPutBack could not be put back
+};
+struct SetupRestoreReport {
+    SetupRestoreOutcome outcome = SetupRestoreOutcome::Done;
+    uint32_t failedField = 0;            // the write that failed (RolledBack, LeftMixed)
+    std::vector<uint32_t> notPutBack;    // ascending field numbers (LeftMixed)
+};
 
 // Secrets in debug dumps: the bytes of the controller password (field 21)
 // and the SMTP password (field 71) that a setup request or a page reply

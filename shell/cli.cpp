@@ -18,6 +18,7 @@
 #include "console/output.h"
 #include "saslib/decode_adapter.h"
 #include "transport/ethernet.h"
+#include "util/signal_hold.h"
 #include "util/wipe.h"
 
 namespace zv {
@@ -76,13 +77,16 @@ bool ReadPort(int count, char** words, uint16_t* port) {
 // 0600) next to the report's name, renamed over that name only when the
 // whole report has been written and flushed. On every other way out the new
 // file is closed and removed, so the name keeps what it had (the previous
-// report, or nothing).
+// report, or nothing). While the new file exists the termination signals
+// wait: one that comes ends the report (Interrupted()), the new file is
+// removed, and then the signal acts.
 class ReportFile {
 public:
     explicit ReportFile(std::string name) : m_name(std::move(name)) {}
     ~ReportFile() {
         if (m_file) fclose(m_file);
         if (!m_temp.empty()) unlink(m_temp.c_str());
+        m_hold.reset();
     }
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;
@@ -94,6 +98,7 @@ public:
         std::string pattern = dir + "." + base + ".XXXXXX";
         std::vector<char> path(pattern.begin(), pattern.end());
         path.push_back('\0');
+        m_hold.reset(new SignalHold);
         int fd = mkostemp(path.data(), O_CLOEXEC);
         if (fd < 0) return false;
         m_temp = path.data();
@@ -105,6 +110,8 @@ public:
         return true;
     }
     FILE* stream() const { return m_file; }
+    // Whether a termination signal waits.
+    bool Interrupted() const { return m_hold && m_hold->Pending(); }
     // Flushes and closes the new file and puts it in place; false when any
     // write failed (the new file is then removed by the destructor).
     bool Commit() {
@@ -112,7 +119,7 @@ public:
         ok = fsync(fileno(m_file)) == 0 && ok;
         ok = fclose(m_file) == 0 && ok;
         m_file = nullptr;
-        if (!ok || rename(m_temp.c_str(), m_name.c_str()) != 0) return false;
+        if (!ok || Interrupted() || rename(m_temp.c_str(), m_name.c_str()) != 0) return false;
         m_temp.clear();
         return true;
     }
@@ -121,6 +128,7 @@ private:
     std::string m_name;
     std::string m_temp;
     FILE* m_file = nullptr;
+    std::unique_ptr<SignalHold> m_hold;
 };
 
 bool IsPasswordWord(const char* w) { return w && std::strncmp(w, "password=", 9) == 0; }
@@ -819,6 +827,7 @@ uint32_t CCLI::SaveRaidCfgIntoFile(CKivlibCLI* controller, const char* fileName)
         FILE* previous = g_Fm;
         SetOutput(report.stream());
         for (const auto& step : kReport) {
+            if (report.Interrupted()) break;
             if (step[0]) Output("\r\n\r\n%s", step[0]);
             const int r = cmdParser(step[1]);
             // An enclosure has no RAID command sets: the library refuses

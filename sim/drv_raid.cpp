@@ -145,7 +145,8 @@ void SimRaidDriver::TakeFrames() {
         replyCode_ = 0;
         replyHostError_ = false;
         replyIoctlError_ = false;
-        const FaultPlan plan = faults_.Match(total > 5 ? writeBuf_[5] : 0, total > 7 ? writeBuf_[6] : -1);
+        const FaultPlan plan = faults_.Match(total > 5 ? writeBuf_[5] : 0, total > 7 ? writeBuf_[6] : -1,
+                                             ExtendedFunctionOf(writeBuf_.data(), total));
         std::vector<uint8_t> reply;
         if (plan.reset) ctrl_.Restart();
         else if (plan.status) reply = SimReply::Status(plan.status).Frame();

@@ -118,6 +118,12 @@ bool ParseFaultRule(const std::string& text, FaultRule* out, std::string* err) {
                 return false;
             }
             r.fn = static_cast<int>(v);
+        } else if (key == "ext") {
+            if (v > 255) {
+                *err = "extended function must be 0 to 255";
+                return false;
+            }
+            r.ext = static_cast<int>(v);
         } else if (key == "count") {
             if (v == 0 || v > 0x7FFFFFFF) {
                 *err = "count must be at least 1";
@@ -150,6 +156,7 @@ std::string FaultRuleText(const FaultRule& rule) {
         s += "=" + std::to_string(rule.value);
     if (rule.code >= 0) s += ",code=" + std::to_string(rule.code);
     if (rule.fn >= 0) s += ",fn=" + std::to_string(rule.fn);
+    if (rule.ext >= 0) s += ",ext=" + std::to_string(rule.ext);
     if (rule.after > 0) s += ",after=" + std::to_string(rule.after);
     if (rule.remaining >= 0) s += ",count=" + std::to_string(rule.remaining);
     return s;
@@ -178,11 +185,12 @@ size_t FaultSet::Size() const {
     return rules_.size();
 }
 
-FaultPlan FaultSet::Match(uint8_t code, int firstByte) {
+FaultPlan FaultSet::Match(uint8_t code, int firstByte, int extFunction) {
     std::lock_guard<std::mutex> lock(mu_);
     FaultPlan plan;
     for (auto it = rules_.begin(); it != rules_.end();) {
-        if ((it->code >= 0 && it->code != code) || (it->fn >= 0 && it->fn != firstByte)) {
+        if ((it->code >= 0 && it->code != code) || (it->fn >= 0 && it->fn != firstByte) ||
+            (it->ext >= 0 && it->ext != extFunction)) {
             ++it;
             continue;
         }
@@ -224,6 +232,14 @@ FaultPlan FaultSet::Match(uint8_t code, int firstByte) {
         return hung;
     }
     return plan;
+}
+
+int ExtendedFunctionOf(const uint8_t* frame, size_t length) {
+    // Header (3), length (2), code (1), then the data: signature length,
+    // signature, function.
+    constexpr size_t kData = 6, kFunctionAt = 9, kSignatureLen = 8;
+    if (!frame || length <= kData + kFunctionAt || frame[5] != 31 || frame[kData] != kSignatureLen) return -1;
+    return frame[kData + kFunctionAt];
 }
 
 std::vector<uint8_t> ApplyFrameFaults(const FaultPlan& plan, std::vector<uint8_t> frame) {

@@ -33,7 +33,9 @@
 //                     this request's reply fail (EIO) until the next request
 //
 // fn=F matches only requests whose first data byte (the function of the
-// SAS command codes) is F.
+// SAS command codes) is F; ext=F only extended requests (code 31) whose
+// function (data byte 9, after the signature) is F: ext=66 the long setup
+// writes, ext=65 the short ones, ext=64 the page reads.
 //
 // after=A lets the first A matching requests pass untouched (the rule waits
 // for the (A+1)-th, e.g. a block in the middle of a download).
@@ -55,6 +57,7 @@ struct FaultRule {
     FaultKind kind = FaultKind::kDrop;
     int code = -1;          // -1: every command code
     int fn = -1;            // -1: every first data byte
+    int ext = -1;           // -1: every extended function
     uint32_t value = 0;     // delay ms, truncate length, oversize length, garbage or noise bytes, driver code
     char letter = 'O';      // for kStatus
     int remaining = -1;     // -1: unlimited
@@ -95,9 +98,9 @@ public:
     void Clear();
     size_t Size() const;
     // The plan for a request with this code (and first data byte, -1 when
-    // it has none); consumes one use of every rule that matches and removes
-    // rules whose count is used up.
-    FaultPlan Match(uint8_t code, int firstByte = -1);
+    // it has none; extended function, -1 when it is none); consumes one use
+    // of every rule that matches and removes rules whose count is used up.
+    FaultPlan Match(uint8_t code, int firstByte = -1, int extFunction = -1);
 
 private:
     mutable std::mutex mu_;
@@ -108,6 +111,10 @@ private:
 // Applies the frame-changing parts of a plan (checksum, oversize, garbage,
 // noise, truncation) to a reply frame.
 std::vector<uint8_t> ApplyFrameFaults(const FaultPlan& plan, std::vector<uint8_t> frame);
+
+// The extended function of a request frame (header, length, code, data):
+// data byte 9 of a code-31 request that carries the signature; -1 otherwise.
+int ExtendedFunctionOf(const uint8_t* frame, size_t length);
 
 }  // namespace sim
 }  // namespace zv

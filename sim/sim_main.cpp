@@ -25,7 +25,7 @@ const char kUsage[] =
     "\n"
     "  --port N          first UDP port (0: let the system choose each port)\n"
     "  --fault RULE      fault rule for every controller, repeatable:\n"
-    "                    KIND[=VALUE][,code=N][,fn=F][,after=A][,count=K] with KIND\n"
+    "                    KIND[=VALUE][,code=N][,fn=F][,ext=E][,after=A][,count=K] with KIND\n"
     "                    one of drop, delay=MS, dup, badsum, truncate=N, oversize[=LEN],\n"
     "                    garbage=N, noise=N, status=LETTER, otherport, silence, reset\n"
     "                    (and behind zodiviz-sgsim's driver stand-ins drv=RC, hosterr,\n"

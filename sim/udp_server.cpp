@@ -159,7 +159,8 @@ void SimUdpServer::Loop() {
             ++counts_[code];
             if (order_.size() < kOrderKept) order_.push_back(code);
         }
-        FaultPlan plan = faults_.Match(code, n >= 2 && frame.size() > 6 ? frame[6] : -1);
+        FaultPlan plan = faults_.Match(code, n >= 2 && frame.size() > 6 ? frame[6] : -1,
+                                       ExtendedFunctionOf(frame.data(), frame.size()));
         std::vector<uint8_t> reply;
         if (plan.silence) return;
         if (plan.reset) {

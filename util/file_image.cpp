@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "util/signal_hold.h"
+
 namespace zv {
 
 ImageRead ReadWholeFile(const char* path, std::vector<uint8_t>* out, uint64_t maxBytes, FileSystem* fsp) {
@@ -80,6 +82,10 @@ FileWrite WriteNewFile(const char* path, const void* data, size_t length, FileSy
     // A short temporary name in the same folder (the link needs the same
     // file system); created exclusively, so nothing that is already there,
     // link or file, is ever opened.
+    // A termination signal that comes while the file is written leaves
+    // nothing behind: it waits until the temporary file is gone, and the
+    // file is not put in place once one is pending.
+    SignalHold hold;
     std::string temp;
     int fdRaw = -1;
     for (int attempt = 0; attempt < 100 && fdRaw < 0; ++attempt) {
@@ -94,7 +100,7 @@ FileWrite WriteNewFile(const char* path, const void* data, size_t length, FileSy
               fs.Fsync(fd.get()) == 0;
     ok = fd.Close() == 0 && ok;
     FileWrite result = FileWrite::Failed;
-    if (ok) {
+    if (ok && !hold.Pending()) {
         if (fs.Link(temp.c_str(), path) == 0) result = FileWrite::Ok;
         else if (fs.LastError() == EEXIST) result = FileWrite::Exists;   // a name that appeared meanwhile
     }

@@ -39,7 +39,9 @@ enum class FileWrite : uint8_t {
 // Creates the file `path` holding `length` bytes, mode 0600: written in the
 // same folder under a temporary name (created exclusively, never through a
 // link), synced, then linked to `path`, which must not exist. On any
-// failure neither `path` nor the temporary file is left.
+// failure neither `path` nor the temporary file is left. The termination
+// signals wait while the temporary file exists; one that came meanwhile
+// fails the write (nothing is left) and then acts.
 FileWrite WriteNewFile(const char* path, const void* data, size_t length, FileSystem* fs = nullptr);
 
 // Syncs the folder that holds `path`, so that a name just made is on the

@@ -18,4 +18,18 @@ inline void WipeText(char* text) {
     if (text) WipeBytes(text, std::strlen(text));
 }
 
+// Wipes `n` bytes at `p` when the scope ends, on every way out (a buffer
+// that held a page with a password, a reply frame).
+class WipeOnScopeExit {
+public:
+    WipeOnScopeExit(void* p, size_t n) : m_p(p), m_n(n) {}
+    ~WipeOnScopeExit() { WipeBytes(m_p, m_n); }
+    WipeOnScopeExit(const WipeOnScopeExit&) = delete;
+    WipeOnScopeExit& operator=(const WipeOnScopeExit&) = delete;
+
+private:
+    void* m_p;
+    size_t m_n;
+};
+
 }  // namespace zv

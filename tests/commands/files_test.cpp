@@ -505,14 +505,76 @@ TEST(RestoreConfig, RefusalsWriteNothing) {
            std::string(kRestoring) + kRestart + kOk);
 }
 
-TEST(RestoreConfig, AFailingWriteEndsTheRestore) {
+// A restore is whole or not at all as far as the controller allows: the
+// settings are read first, a write that fails ends it, and the fields
+// written (the failed one too) get their previous values back; the output
+// says which way it ended, and the failure's code is the result.
+TEST(RestoreConfig, AFailingWriteIsRolledBack) {
+    // The restored fields of layout 0 in write order; every one takes one
+    // long write (function 66).
+    std::vector<uint32_t> fields;
+    for (uint32_t f = 0; f < 118; ++f) {
+        CFieldInfo place;
+        if ((gettablelist(f)->flags & SF_RESTORED) && gettablefieldinfo(0, f, &place) && place.Exists()) {
+            ASSERT_LE(place.length, 512) << f;
+            fields.push_back(f);
+        }
+    }
+    ASSERT_GT(fields.size(), 12u);
+    const std::string failed = std::to_string(fields[10]), before = std::to_string(fields[9]);
+    const std::string internal = "GuiErrMsg<0x4F>: Internal Error.\n";
+    const struct {
+        const char* what;
+        std::vector<const char*> faults;
+        std::string out;
+        std::vector<uint32_t> leftFromFile;   // fields that keep the file's value
+    } cases[] = {
+        {"the 11th write fails in both forms",
+         {"status=O,code=31,ext=66,after=10,count=1", "status=O,code=31,ext=65,count=1"},
+         std::string(kRestoring) +
+             Err("Restore Failed At Setup Field " + failed + ", The Previous Settings Were Written Back.") + internal,
+         {}},
+        {"and the first two writes back fail too",
+         {"status=O,code=31,ext=66,after=10,count=3", "status=O,code=31,ext=65,count=3"},
+         std::string(kRestoring) + Err("Restore Failed At Setup Field " + failed + ", The Settings Are Left Mixed.") +
+             Err("Setup Fields Not Put Back: " + before + ", " + failed + ".") + internal,
+         {fields[9]}},
+        {"the settings cannot be read",
+         {"status=O,code=31,ext=64,after=1,count=1"},
+         std::string(kRestoring) + Err("The Current Settings Could Not Be Read, Nothing Was Restored.") + internal,
+         {}},
+        {"every request fails",
+         {"status=O,code=31"},
+         std::string(kRestoring) + Err("The Current Settings Could Not Be Read, Nothing Was Restored.") + internal,
+         {}},
+    };
     TempDir dir;
-    CliOnSim sim(Controller(PatternSetup(0)), true);
-    ASSERT_TRUE(sim.ok()) << sim.error();
-    Expect(sim, "sys savebin path=" + dir.file("cfg.bin"), 0, std::string(kSaving) + kOk);
-    ASSERT_TRUE(sim.host().Fault("status=O,code=31"));
-    Expect(sim, "sys restorebin path=" + dir.file("cfg.bin"), 79,
-           std::string(kRestoring) + "GuiErrMsg<0x4F>: Internal Error.\n");
+    {
+        CliOnSim source(Controller(PatternSetup(0)), true);
+        ASSERT_TRUE(source.ok()) << source.error();
+        Expect(source, "sys savebin path=" + dir.file("cfg.bin"), 0, std::string(kSaving) + kOk);
+    }
+    const std::string file = ReadFile(dir.file("cfg.bin"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CliOnSim sim(Controller(""), true);
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        SetSetup(sim, Bytes(1024, 5));
+        const std::string now = SetupOf(sim);
+        for (const char* f : c.faults) ASSERT_TRUE(sim.host().Fault(f)) << f;
+        Expect(sim, "sys restorebin path=" + dir.file("cfg.bin"), 79, c.out);
+        std::string expected = now;
+        for (uint32_t f : c.leftFromFile) {
+            CFieldInfo place;
+            gettablefieldinfo(0, f, &place);
+            const size_t at = static_cast<size_t>(place.offset), n = static_cast<size_t>(place.length);
+            expected.replace(at, n, file.substr(at, n));
+        }
+        const std::string after = SetupOf(sim);
+        EXPECT_TRUE(expected == after) << "first difference at "
+                                       << std::mismatch(expected.begin(), expected.end(), after.begin()).first -
+                                              expected.begin();
+    }
 }
 
 TEST(RestoreConfig, FibreChannelLayoutThreeTakesALayoutTwoFile) {

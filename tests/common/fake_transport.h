@@ -77,6 +77,10 @@ public:
     Step fallback{IF_ERR_RECV_TIMEOUT, {}};
     Oversize oversize = Oversize::kTruncate;
     int32_t mtu = 1400;
+    // The reply area the last request was given: the library's own, which
+    // outlives the exchange (a test looks at what it still holds).
+    const uint8_t* lastReadBuffer = nullptr;
+    uintptr_t lastReadLength = 0;
 
     explicit FakeTransport(Platform* platform = nullptr) : KivInterface(platform) {}
 
@@ -92,6 +96,8 @@ public:
         r.flags = b->flags;
         r.readLength = b->readLength;
         requests.push_back(r);
+        lastReadBuffer = b->readBuffer;
+        lastReadLength = b->readLength;
         if (r.frame.size() < 7) return IF_ERR_WRITE;
         Step s = Resolve(r);
         if (s.code != 0) return s.code;

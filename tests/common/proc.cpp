@@ -92,10 +92,96 @@ ProcResult Run(bool emulate, const std::string& program, const std::vector<std::
     int st = 0;
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
     return r;
 }
 
 }  // namespace
+
+Background::Background(const std::string& program, const std::vector<std::string>& args) {
+    int out[2], err[2];
+    if (pipe(out)) return;
+    if (pipe(err)) {
+        close(out[0]);
+        close(out[1]);
+        return;
+    }
+    std::vector<std::string> argvS;
+    const std::string emu = ZV_EMULATOR;
+    if (!emu.empty()) argvS.push_back(emu);
+    argvS.push_back(program);
+    argvS.insert(argvS.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argvS) argv.push_back(const_cast<char*>(s.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        // The test's own signal mask and dispositions are not the child's.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    m_out = out[0];
+    m_err = err[0];
+    m_pid = pid;
+}
+
+Background::~Background() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    if (m_out >= 0) close(m_out);
+    if (m_err >= 0) close(m_err);
+}
+
+void Background::Signal(int sig) {
+    if (m_pid > 0) kill(m_pid, sig);
+}
+
+ProcResult Background::Finish(int timeoutMs) {
+    ProcResult r;
+    if (m_pid <= 0) return r;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool outOpen = true, errOpen = true;
+    char buf[4096];
+    while (outOpen || errOpen) {
+        pollfd fds[2];
+        int n = 0;
+        if (outOpen) fds[n++] = {m_out, POLLIN, 0};
+        if (errOpen) fds[n++] = {m_err, POLLIN, 0};
+        const int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+        if (left <= 0) {
+            kill(m_pid, SIGKILL);
+            break;
+        }
+        if (poll(fds, static_cast<nfds_t>(n), left) <= 0) continue;
+        for (int i = 0; i < n; ++i) {
+            if (!fds[i].revents) continue;
+            const ssize_t k = read(fds[i].fd, buf, sizeof buf);
+            std::string& dst = fds[i].fd == m_out ? r.out : r.err;
+            if (k > 0) dst.append(buf, static_cast<size_t>(k));
+            else if (fds[i].fd == m_out) outOpen = false;
+            else errOpen = false;
+        }
+    }
+    int st = 0;
+    waitpid(m_pid, &st, 0);
+    m_pid = -1;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+    return r;
+}
 
 ProcResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::string& input, int timeoutMs) {

@@ -8,6 +8,7 @@ namespace zvtest {
 
 struct ProcResult {
     int status = -1;        // exit status (0..255), or -1 when it did not exit normally
+    int signal = 0;         // the signal that ended it, 0 when it exited
     std::string out;        // standard output
     std::string err;        // standard error
 };
@@ -25,6 +26,26 @@ ProcResult RunHostProgram(const std::string& program, const std::vector<std::str
 // The tool of this build (zodiviz-x86_64 or zodiviz-i386).
 ProcResult RunTool(const std::vector<std::string>& args, const std::string& input = "",
                    int timeoutMs = 20000);
+
+// A program of this build (through the emulator on the i386 build) started
+// in the background, for a test that signals it while it works: Signal()
+// sends one, Finish() reads what it prints until it ends (killing it after
+// `timeoutMs`). The destructor kills and reaps one still running.
+class Background {
+public:
+    Background(const std::string& program, const std::vector<std::string>& args);
+    ~Background();
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    bool started() const { return m_pid > 0; }
+    void Signal(int sig);
+    ProcResult Finish(int timeoutMs = 20000);
+
+private:
+    int m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+};
 
 // The arguments that send one command line (words split at blanks) to the
 // controller at 127.0.0.1:port.

@@ -179,27 +179,132 @@ TEST(ConfigFileRestore, EveryRestoredFieldIsWrittenInFieldOrder) {
     }
 }
 
-TEST(ConfigFileRestore, TheFirstFailingWriteEndsIt) {
-    Rig rig(0);
-    std::vector<uint8_t> data(kSetupDataBytes[0], 0x77);
-    // Field 16 (offset 16) fails; fields 0..15 stay written, nothing after.
-    rig.fw->pageFault = nullptr;
-    auto setup = rig.fw->answer;
-    rig.fw->answer = [setup](const FakeTransport::Request& r) {
-        // Both forms of the write fail there.
-        if (r.code == CMD_EXTENDED && r.data.size() > 14 &&
-            ((r.data[9] == EXT_WRITE_SETUP_B && rd32(r.data.data() + 11) == 16) ||
-             (r.data[9] == EXT_WRITE_SETUP_A && rd16(r.data.data() + 11) == 16)))
-            return Letter('O');
-        return setup(r);
+// The first failing write ends the restore, and the fields written before
+// it, the failed one included, get the values read before the first write:
+// all of them when the controller takes the writes back, and those it does
+// not are named.
+TEST(ConfigFileRestore, AFailingWriteIsRolledBack) {
+    // The field at offset 16 (field 5); the fields before it lie at 0..15.
+    CFieldInfo at16;
+    uint32_t field16 = 0;
+    while (field16 < 118 && !(gettablefieldinfo(0, field16, &at16) && at16.offset == 16)) ++field16;
+    ASSERT_LT(field16, 118u);
+    const struct {
+        const char* what;
+        int failures;   // writes at offset 16 that fail (each form counts)
+        SetupRestoreOutcome outcome;
+        std::vector<uint32_t> notPutBack;
+    } cases[] = {
+        {"the failed write only", 2, SetupRestoreOutcome::RolledBack, {}},
+        {"its roll-back fails too", 4, SetupRestoreOutcome::LeftMixed, {field16}},
     };
-    rig.Clear();
-    EXPECT_EQ(79u, rig.lib.KivRestoreSetupFields(data.data(), data.size(), 0));
-    EXPECT_EQ(0x77, rig.fw->setup[15]);
-    EXPECT_EQ(0, rig.fw->setup[16]);
-    EXPECT_EQ(0, rig.fw->setup[24]);
-    EXPECT_EQ(0, rig.fw->setup[822]);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(0);
+        for (size_t i = 0; i < rig.fw->setup.size(); ++i) rig.fw->setup[i] = static_cast<uint8_t>(i * 7 + 1);
+        const Bytes before = rig.fw->setup;
+        std::vector<uint8_t> data(kSetupDataBytes[0], 0x77);
+        auto setup = rig.fw->answer;
+        int left = c.failures;
+        rig.fw->answer = [setup, &left](const FakeTransport::Request& r) {
+            // Both forms of the write fail there.
+            if (left > 0 && r.code == CMD_EXTENDED && r.data.size() > 14 &&
+                ((r.data[9] == EXT_WRITE_SETUP_B && rd32(r.data.data() + 11) == 16) ||
+                 (r.data[9] == EXT_WRITE_SETUP_A && rd16(r.data.data() + 11) == 16))) {
+                --left;
+                return Letter('O');
+            }
+            return setup(r);
+        };
+        rig.Clear();
+        SetupRestoreReport report;
+        EXPECT_EQ(79u, rig.lib.KivRestoreSetupFields(data.data(), data.size(), 0, &report));
+        EXPECT_EQ(c.outcome, report.outcome);
+        EXPECT_EQ(field16, report.failedField);
+        EXPECT_EQ(c.notPutBack, report.notPutBack);
+        // Every byte is as before: the fields before 16 were put back, and
+        // nothing after the failed one was written.
+        EXPECT_TRUE(before == rig.fw->setup)
+            << "first difference at "
+            << std::mismatch(before.begin(), before.end(), rig.fw->setup.begin()).first - before.begin();
+        EXPECT_FALSE(rig.fw->Ext(EXT_GET_SETUP_PAGE).empty()) << "the settings are read first";
+    }
+}
 
+// Where the settings cannot be put back: firmware that serves no setup
+// pages (nothing was read to put back), and a controller that stops
+// answering (it is asked twice, then left alone).
+TEST(ConfigFileRestore, WhatCannotBePutBackIsNamed) {
+    std::vector<uint32_t> upTo16;
+    for (uint32_t f = 0; f < 118; ++f) {
+        CFieldInfo place;
+        if ((gettablelist(f)->flags & SF_RESTORED) && gettablefieldinfo(0, f, &place) && place.Exists() &&
+            place.offset <= 16)
+            upTo16.push_back(f);
+    }
+    ASSERT_GT(upTo16.size(), 2u);
+    std::vector<uint8_t> data(kSetupDataBytes[0], 0x77);
+    auto isWriteAt16 = [](const FakeTransport::Request& r) {
+        return r.code == CMD_EXTENDED && r.data.size() > 14 &&
+               ((r.data[9] == EXT_WRITE_SETUP_B && rd32(r.data.data() + 11) == 16) ||
+                (r.data[9] == EXT_WRITE_SETUP_A && rd16(r.data.data() + 11) == 16));
+    };
+    {
+        SCOPED_TRACE("no setup pages");
+        Rig rig(0);
+        std::memcpy(rig.lib.Sys().firmwareVersion, "V1.42 2009-01-01", 16);
+        auto setup = rig.fw->answer;
+        rig.fw->answer = [setup, isWriteAt16](const FakeTransport::Request& r) {
+            return isWriteAt16(r) ? Letter('O') : setup(r);
+        };
+        rig.Clear();
+        SetupRestoreReport report;
+        EXPECT_EQ(79u, rig.lib.KivRestoreSetupFields(data.data(), data.size(), 0, &report));
+        EXPECT_EQ(SetupRestoreOutcome::LeftMixed, report.outcome);
+        EXPECT_EQ(upTo16, report.notPutBack);
+        EXPECT_TRUE(rig.fw->Ext(EXT_GET_SETUP_PAGE).empty());
+        EXPECT_EQ(0x77, rig.fw->setup[15]) << "written, and left so";
+    }
+    {
+        SCOPED_TRACE("the controller stops answering");
+        Rig rig(0);
+        bool silent = false;
+        size_t failedAt = 0;
+        rig.fw->transportResult = [&](const FakeTransport::Request& r) -> int32_t {
+            if (!silent && isWriteAt16(r)) {
+                silent = true;
+                failedAt = rig.fw->requests.size();
+            }
+            return silent ? IF_ERR_RECV_TIMEOUT : 0;
+        };
+        rig.Clear();
+        SetupRestoreReport report;
+        EXPECT_EQ(20u, rig.lib.KivRestoreSetupFields(data.data(), data.size(), 0, &report));
+        EXPECT_EQ(SetupRestoreOutcome::LeftMixed, report.outcome);
+        EXPECT_EQ(upTo16, report.notPutBack);
+        // The failed write's short form, then one identify read for each of
+        // two roll-back writes, unanswered; then no more.
+        ASSERT_EQ(failedAt + 3, rig.fw->requests.size());
+        EXPECT_EQ(CMD_IDENTIFY, rig.fw->requests[failedAt + 1].code);
+        EXPECT_EQ(CMD_IDENTIFY, rig.fw->requests[failedAt + 2].code);
+    }
+}
+
+// A failed read of the current settings writes nothing.
+TEST(ConfigFileRestore, NothingIsWrittenWithoutTheCurrentSettings) {
+    Rig rig(0);
+    rig.fw->pageFault = [](uint8_t page) { return page == 1 ? Letter('O') : Bytes(); };
+    std::vector<uint8_t> data(kSetupDataBytes[0], 0x77);
+    rig.Clear();
+    SetupRestoreReport report;
+    EXPECT_EQ(79u, rig.lib.KivRestoreSetupFields(data.data(), data.size(), 0, &report));
+    EXPECT_EQ(SetupRestoreOutcome::NothingWritten, report.outcome);
+    EXPECT_TRUE(rig.fw->Ext(EXT_WRITE_SETUP_B).empty());
+    EXPECT_TRUE(rig.fw->Ext(EXT_WRITE_SETUP_A).empty());
+}
+
+TEST(ConfigFileRestore, DataTooShortWritesNothing) {
+    std::vector<uint8_t> data(kSetupDataBytes[0], 0x77);
     // Data too short for the layout's fields: nothing is written.
     Rig other(0);
     other.Clear();

@@ -191,6 +191,28 @@ TEST(FirmwareDownload, ProgressCountsEveryBlockTaken) {
     EXPECT_EQ(expected, progress.calls);
 }
 
+// A progress that asks to stop ends the download before the next block:
+// the image is never whole on the firmware's side.
+TEST(FirmwareDownload, AStopEndsItBetweenBlocks) {
+    class StopAfter : public Recorder {
+    public:
+        explicit StopAfter(uint32_t n) : m_n(n) {}
+        bool Stop() override { return calls.back().first >= m_n; }
+
+    private:
+        uint32_t m_n;
+    };
+    const Bytes img = Image(5 * 512);
+    for (uint32_t after : {0u, 2u, 4u}) {
+        DownloadLib lib;
+        StopAfter progress(after);
+        lib.SetDownloadProgress(&progress);
+        EXPECT_EQ(1u, lib.KivUpdateFirmware(img.data(), 5 * 512)) << after;
+        EXPECT_EQ(after, lib.Blocks().size()) << "no block after the stop";
+        for (const Bytes& b : lib.Blocks()) EXPECT_EQ(0, b[11 + 1] & 0x80) << "the last block never went";
+    }
+}
+
 TEST(FirmwareDownloadFile, TheFileIsCheckedWholeBeforeABlockIsSent) {
     zvtest::TempDir dir;
     const Bytes img = Image(1500);

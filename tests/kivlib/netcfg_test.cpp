@@ -295,6 +295,37 @@ TEST(NetWriters, LoginAccountIsWrittenWholeOrNotAtAll) {
     }
 }
 
+// Name then password: a password write that fails puts the stored name
+// back, and a name that cannot be read first is not overwritten at all.
+TEST(NetWriters, AFailedPasswordWritePutsTheNameBack) {
+    auto failAt = [](Rig& r, uint32_t offset, int* left) {
+        auto setup = r.fw->answer;
+        r.fw->answer = [setup, offset, left](const test::FakeTransport::Request& q) {
+            if (*left > 0 && q.code == CMD_EXTENDED && q.data.size() > 14 &&
+                ((q.data[9] == EXT_WRITE_SETUP_B && rd32(q.data.data() + 11) == offset) ||
+                 (q.data[9] == EXT_WRITE_SETUP_A && rd16(q.data.data() + 11) == offset))) {
+                --*left;
+                return Letter('E');
+            }
+            return setup(q);
+        };
+    };
+    Rig r(0);
+    std::memcpy(r.fw->setup.data() + 164, "old-name", 8);
+    int left = 2;   // both forms of the password write fail
+    failAt(r, 606, &left);
+    EXPECT_EQ(r.lib.KivSetMailSmtpLoginAccount("new-name", "pw"), 69u);
+    EXPECT_EQ(Bytes(r.fw->setup.begin() + 164, r.fw->setup.begin() + 214), Text("old-name", 50));
+    EXPECT_EQ(Bytes(r.fw->setup.begin() + 606, r.fw->setup.begin() + 626), Bytes(20, 0));
+
+    // The name cannot be read: nothing is written.
+    Rig unread(0);
+    unread.fw->pageFault = [](uint8_t) { return Letter('E'); };
+    unread.Clear();
+    EXPECT_EQ(unread.lib.KivSetMailSmtpLoginAccount("new-name", "pw"), 69u);
+    EXPECT_TRUE(Writes(unread).empty());
+}
+
 TEST(NetWriters, MailAddressEntryAllSeventyBytes) {
     Rig r(2);
     _MAIL_ADDR e;

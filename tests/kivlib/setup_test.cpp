@@ -118,6 +118,24 @@ TEST(SetupPages, PageNumbersDoNotWrap) {
     EXPECT_EQ(r.fw->Ext(EXT_GET_SETUP_PAGE).size(), 256u);
 }
 
+// The library's reply area outlives every exchange; once the page with the
+// controller password has been read, it no longer holds it (nor the mail
+// password on the same page).
+TEST(SetupPages, TheReplyAreaKeepsNoPassword) {
+    Rig r(0);
+    std::memcpy(r.fw->setup.data() + 73, "Pw4Controller", 13);
+    std::memcpy(r.fw->setup.data() + 606, "Pw4Mail", 7);
+    uint8_t field[64] = {0};
+    uint32_t len = 0;
+    ASSERT_EQ(r.lib.KivReadSetupData(FLD_PASSWORD, field, sizeof field, len), 0u);
+    ASSERT_EQ(0, std::memcmp(field, "Pw4Controller", 13)) << "the caller gets what it asked for";
+    ASSERT_NE(r.fw->lastReadBuffer, nullptr);
+    ASSERT_EQ(r.fw->Ext(EXT_GET_SETUP_PAGE).size(), 1u) << "the last exchange brought page 0";
+    const std::string area(reinterpret_cast<const char*>(r.fw->lastReadBuffer), r.fw->lastReadLength);
+    EXPECT_EQ(std::string::npos, area.find("Pw4Controller"));
+    EXPECT_EQ(std::string::npos, area.find("Pw4Mail"));
+}
+
 TEST(SetupPages, AShortPageLeavesZerosNotStaleBytes) {
     Rig r(0);
     r.fw->setup.assign(512, 0x5A);

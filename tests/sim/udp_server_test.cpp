@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include "proto/frame.h"
+#include "sim/fault.h"
 #include "sim/udp_server.h"
 #include "sim_test_util.h"
 
@@ -294,6 +296,41 @@ TEST(FaultSetTest, AfterWaitsItsTurnAndSilenceLasts) {
     EXPECT_TRUE(s.Match(19).silence);
     s.Clear();
     EXPECT_FALSE(s.Match(19).silence);
+}
+
+// ext= picks extended requests (code 31) by their function, which sits
+// after the signature: a setup write fails while the page reads pass.
+TEST(FaultSetTest, ExtPicksTheExtendedFunction) {
+    sim::FaultSet s;
+    std::string err;
+    ASSERT_TRUE(s.Add("status=O,code=31,ext=66,after=1,count=1", &err)) << err;
+    sim::FaultRule r;
+    ASSERT_TRUE(sim::ParseFaultRule("status=O,code=31,ext=66,after=1,count=1", &r, &err)) << err;
+    EXPECT_EQ("status=O,code=31,ext=66,after=1,count=1", sim::FaultRuleText(r));
+    EXPECT_FALSE(sim::ParseFaultRule("drop,ext=256", &r, &err));
+
+    auto frame = [](uint8_t fn) {
+        uint8_t data[31];
+        BuildExtRequestData(fn, nullptr, 0, data, sizeof data);
+        std::vector<uint8_t> f = {0x5E, 0x01, 0x61, 32, 0, 31};
+        f.insert(f.end(), data, data + sizeof data);
+        return f;
+    };
+    const std::vector<uint8_t> read = frame(64), write = frame(66);
+    EXPECT_EQ(64, sim::ExtendedFunctionOf(read.data(), read.size()));
+    EXPECT_EQ(-1, sim::ExtendedFunctionOf(read.data(), 15)) << "too short to hold the function";
+    std::vector<uint8_t> other = write;
+    other[5] = 30;
+    EXPECT_EQ(-1, sim::ExtendedFunctionOf(other.data(), other.size())) << "not an extended request";
+
+    auto fails = [&](const std::vector<uint8_t>& f) {
+        return s.Match(f[5], f[6], sim::ExtendedFunctionOf(f.data(), f.size())).status == 'O';
+    };
+    EXPECT_FALSE(fails(read));
+    EXPECT_FALSE(fails(write)) << "after=1 lets the first write pass";
+    EXPECT_FALSE(fails(read));
+    EXPECT_TRUE(fails(write));
+    EXPECT_FALSE(fails(write)) << "count=1";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FaultRuleTest,

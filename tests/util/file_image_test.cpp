@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -256,4 +257,39 @@ TEST(WriteNewFile, AFailureLeavesNothingBehind) {
     EXPECT_EQ(FileWrite::Failed, WriteNewFile(dir.file("newfolder/").c_str(), "a", 1));
     EXPECT_EQ(FileWrite::Exists, WriteNewFile((dir.path() + "/").c_str(), "a", 1));
     EXPECT_EQ(FileWrite::Failed, WriteNewFile("", "a", 1));
+}
+
+namespace {
+int gTermsSeen = 0;
+void CountTerm(int) { ++gTermsSeen; }
+}  // namespace
+
+// A termination signal that comes while the file is written: the file is
+// not put in place, the temporary one is removed, and the signal acts only
+// then (here a handler counts it; without one it ends the process).
+TEST(WriteNewFile, ASignalMidWriteLeavesNothingBehind) {
+    const std::string data = Pattern(40960);
+    struct sigaction count = {}, saved = {};
+    count.sa_handler = CountTerm;
+    sigemptyset(&count.sa_mask);
+    ASSERT_EQ(0, sigaction(SIGTERM, &count, &saved));
+    gTermsSeen = 0;
+    TempDir dir;
+    HookedFs fs;
+    int seenDuringWrite = -1;
+    fs.onWrite = [&](int fd, const void* buf, size_t n, ssize_t* r) {
+        *r = ::write(fd, buf, n < 4096 ? n : 4096);
+        if (seenDuringWrite < 0) {
+            raise(SIGTERM);   // half a file on the disk
+            seenDuringWrite = gTermsSeen;
+        }
+        return true;
+    };
+    const FileWrite r = WriteNewFile(dir.file("cfg.bin").c_str(), data.data(), data.size(), &fs);
+    const int seenAfter = gTermsSeen;
+    sigaction(SIGTERM, &saved, nullptr);
+    EXPECT_EQ(FileWrite::Failed, r);
+    EXPECT_TRUE(Names(dir.path()).empty()) << "neither the file nor the temporary one";
+    EXPECT_EQ(0, seenDuringWrite) << "the signal waits while the file is written";
+    EXPECT_EQ(1, seenAfter) << "and acts once it is gone";
 }
