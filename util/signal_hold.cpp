@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <ctime>
 
 namespace zv {
@@ -40,17 +41,37 @@ SignalHold::~SignalHold() {
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+namespace {
+
+// A blocked signal stays pending even where the process ignores it (the
+// interactive shell ignores SIGINT); such a signal asks for nothing, and
+// ending the hold discards it.
+bool Ignored(int sig) {
+    struct sigaction now;
+    if (sigaction(sig, nullptr, &now) != 0) return false;
+    return !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN;
+}
+
+bool PendingAndHeeded(const sigset_t& pending, int sig) {
+    return sigismember(&pending, sig) == 1 && !Ignored(sig);
+}
+
+}  // namespace
+
 bool SignalHold::Pending() const {
     sigset_t pending;
     sigemptyset(&pending);
     if (sigpending(&pending) != 0) return false;
-    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 ||
-           sigismember(&pending, SIGHUP) == 1 || sigismember(&pending, SIGQUIT) == 1;
+    return PendingAndHeeded(pending, SIGINT) || PendingAndHeeded(pending, SIGTERM) ||
+           PendingAndHeeded(pending, SIGHUP) || PendingAndHeeded(pending, SIGQUIT);
 }
 
 int SignalHold::TakePending() {
     if (!held_ || !Pending()) return 0;
-    const sigset_t set = TerminationSignals();
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        if (!Ignored(sig)) sigaddset(&set, sig);
     const timespec now = {0, 0};
     const int sig = sigtimedwait(&set, nullptr, &now);
     if (sig <= 0) return 0;

@@ -52,6 +52,26 @@ TEST(SignalHold, ASignalLeftPendingActsWhenTheHoldEnds) {
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
+// The interactive shell ignores SIGINT: held, it waits as pending all the
+// same, but asks for nothing and is gone when the hold ends.
+TEST(SignalHold, AnIgnoredSignalAsksForNothing) {
+    const int status = RunChild([] {
+        signal(SIGINT, SIG_IGN);
+        {
+            SignalHold hold;
+            kill(getpid(), SIGINT);
+            if (hold.Pending() || hold.TakePending() != 0) _exit(40);
+            kill(getpid(), SIGTERM);
+            if (hold.TakePending() != SIGTERM) _exit(41);
+        }
+        sigset_t pending;
+        sigpending(&pending);
+        if (sigismember(&pending, SIGINT)) _exit(42);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(SignalHold, OtherSignalsAreNotHeldAndTheOldMaskComesBack) {
     const int status = RunChild([] {
         sigset_t blockedUsr;
