@@ -254,4 +254,8 @@ private:
     char m_password[16];
 };
 
+// The RAID controller command map, without a controller object (the shell
+// reads which keys are secret from it).
+const CommandCategory<CKivlibCLI>* RaidCommandMap();
+
 }  // namespace zv

@@ -67,7 +67,7 @@ int CKivlibCLI::Exe_Fibre_Add_HostName(int count, char** words) {
         if (!ParseHexText(args.Text("wwn").c_str(), host.worldWideName, 8)) return Fail("Invalid Parameter.");
     } else {
         // p: every name byte p + 16, nickname "n<p>" over spaces.
-        if (PeekArg(count, words, ArgSpec{"p", ArgKind::Int}, nullptr) != ArgState::Ok)
+        if (PeekArg(count, words, AnyInteger("p"), nullptr) != ArgState::Ok)
             return Fail("Missing P Number.");
         if (args.Read("p") != ArgState::Ok) return 1;
         const int64_t p = args.Int("p");

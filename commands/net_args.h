@@ -21,6 +21,9 @@ constexpr ArgSpec P(ArgKind kind, int64_t min = kArgNoMin, int64_t max = kArgNoM
     return ArgSpec{"p", kind, min, max, kInvalid, kInvalid};
 }
 constexpr ArgSpec Text(const char* key, int64_t max) { return ArgSpec{key, ArgKind::Text, kArgNoMin, max, kInvalid}; }
+constexpr ArgSpec Secret(const char* key, int64_t max) {
+    return ArgSpec{key, ArgKind::Text, kArgNoMin, max, kInvalid, nullptr, nullptr, true};
+}
 }  // namespace netargs
 
 // An address, a hardware address or a text: p as typed (the library or the
@@ -35,7 +38,7 @@ inline constexpr ArgSpec kNetPortArgs[] = {netargs::P(ArgKind::Int, 1, 65535)};
 // mail: texts longer than their field are refused.
 inline constexpr ArgSpec kMailAccountArgs[] = {
     netargs::Text("name", kMailAccountBytes - 1),
-    netargs::Text("password", kMailPasswordBytes - 1),
+    netargs::Secret("password", kMailPasswordBytes - 1),
 };
 inline constexpr ArgSpec kMailSenderArgs[] = {
     netargs::Text("name", kMailNameBytes),
