@@ -1,7 +1,10 @@
-// The keys of the net, mail, snmp, ntp and fcc handlers. Every value that
-// does not fit the field or byte it goes to is refused here, never wrapped;
-// values that fit but that the library does not accept reach the library,
-// which answers 6.
+// The keys of the net, mail, snmp, ntp and fcc handlers. Every number that
+// does not fit the field or byte it goes to is refused here, never wrapped,
+// and so is every mail text too long for its field; values that fit but
+// that the library does not accept reach the library, which answers 6. The
+// SNMP texts (community, name, contact, location) are the exception: a text
+// longer than its field is cut to it, as scripts rely on, and a person is
+// told what was stored (commands/cli_snmp_ntp.cpp).
 #pragma once
 #include <cstdint>
 
