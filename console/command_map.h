@@ -106,19 +106,18 @@ RouteResult FindHandler(const CommandCategory<T>* map, int count, char** words, 
 
 // Whether words[at] carries a key that is secret for the command the line
 // names (category word first). A line that names no single sub-command
-// counts every key that is secret anywhere in the map, so a mistyped
-// command shows no more than the right one would. *named tells whether the
-// line named a sub-command.
+// counts every key that is secret anywhere in the map, so a mistyped or
+// ambiguous command shows no more than the right one would. *match tells
+// how the line matched the map.
 template <class T>
-bool IsSecretWordIn(const CommandCategory<T>* map, SubMatchRule rule, int count, char** words, int at, bool* named) {
-    *named = false;
+bool IsSecretWordIn(const CommandCategory<T>* map, SubMatchRule rule, int count, char** words, int at,
+                    SubMatch* match) {
+    *match = SubMatch::None;
     if (!map || !words || at < 0 || at >= count || !words[at]) return false;
     const CommandCategory<T>* cat = nullptr;
     const SubCommand<T>* hit = nullptr;
-    if (MatchSubCommand(map, count, words, rule, &cat, &hit) == SubMatch::Found) {
-        *named = true;
-        return hit->args.IsSecretWord(words[at]);
-    }
+    *match = MatchSubCommand(map, count, words, rule, &cat, &hit);
+    if (*match == SubMatch::Found) return hit->args.IsSecretWord(words[at]);
     for (const CommandCategory<T>* c = map; c->name; ++c)
         for (const SubCommand<T>* s = c->subs; s->name; ++s)
             if (s->args.IsSecretWord(words[at])) return true;

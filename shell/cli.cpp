@@ -216,10 +216,13 @@ bool IsSecretWord(char** words, int count, int at) {
     if (!words || at < 0 || at >= count || !words[at] || !words[0]) return false;
     const ArgTable set(kSetArgs);
     if (CCLI::GetCatCode(words[0]) == 2) return set.IsSecretWord(words[at]);
-    bool raidNamed = false, sasNamed = false;
-    const bool raid = IsSecretWordIn(RaidCommandMap(), SubMatchRule::StopAtExact, count, words, at, &raidNamed);
-    const bool sas = IsSecretWordIn(SasCommandMap(), SubMatchRule::CountAll, count, words, at, &sasNamed);
-    if (raidNamed || sasNamed) return (raidNamed && raid) || (sasNamed && sas);
+    // Each command set the line means something to has its say: the table
+    // of the command it names, or, where it is ambiguous, every table.
+    SubMatch raidMatch = SubMatch::None, sasMatch = SubMatch::None;
+    const bool raid = IsSecretWordIn(RaidCommandMap(), SubMatchRule::StopAtExact, count, words, at, &raidMatch);
+    const bool sas = IsSecretWordIn(SasCommandMap(), SubMatchRule::CountAll, count, words, at, &sasMatch);
+    if (raidMatch != SubMatch::None || sasMatch != SubMatch::None)
+        return (raidMatch != SubMatch::None && raid) || (sasMatch != SubMatch::None && sas);
     return raid || sas || set.IsSecretWord(words[at]);
 }
 

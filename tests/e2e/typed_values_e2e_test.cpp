@@ -259,6 +259,7 @@ const StoredCase kStored[] = {
     {"ntp ipaddr1 p=10.1", "NTP Server IP Address #1 Stored As: 10.0.0.1"},
     {"snmp ipaddr2 p=010.0.0.1", "SNMP Trap IP Address #2 Stored As: 8.0.0.1"},
     {"mail ipaddr p=192.168.0.010", "SMTP Server IP Address Stored As: 192.168.0.8"},
+    {"net ipaddr p=127.000.000.001", "Local IP Address Stored As: 127.0.0.1"},
     {"snmp community p=ABCDEFGHIJKLMNOP", nullptr},
     {"snmp community p=NULL", nullptr},
     {"net gateway p=192.168.8.1", nullptr},

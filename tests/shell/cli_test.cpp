@@ -220,6 +220,10 @@ TEST(SecretWords, ShownMaskedByTheCommandTheLineNames) {
         // A line that names no command hides every key secret anywhere.
         {{"sys", "chngpwd", "p=Secret123"}, {"sys", "chngpwd", "p=********"}},
         {{"sis", "password=x", "pp=1"}, {"sis", "password=********", "pp=1"}},
+        // So does a line whose words fit more than one command.
+        {{"sys", "c", "p=Secret123"}, {"sys", "c", "p=********"}},
+        // p= of a command only the adapters have is shown.
+        {{"enclosure", "identify", "no=1", "p=1"}, {"enclosure", "identify", "no=1", "p=1"}},
     };
     for (const Case& c : cases) {
         Line l(c.words);
