@@ -57,13 +57,14 @@ void Split(const std::string& line, std::vector<std::string>* words) {
 
 // The tool with standard input and output on one pseudo-terminal (as a
 // person runs it): everything the terminal showed, carriage returns taken
-// out, and the exit status.
+// out, and the exit status. With `outputTo`, standard output goes to that
+// file instead (a person's input, a script reading the output).
 struct TtyRun {
     int status = -1;
     std::string shown;
 };
 
-TtyRun RunOnTerminal(const std::vector<std::string>& args) {
+TtyRun RunOnTerminal(const std::vector<std::string>& args, const std::string& outputTo = "") {
     TtyRun r;
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return r;
@@ -77,6 +78,7 @@ TtyRun RunOnTerminal(const std::vector<std::string>& args) {
         dup2(tty, 0);
         dup2(tty, 1);
         dup2(tty, 2);
+        if (!outputTo.empty()) dup2(open(outputTo.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -284,6 +286,18 @@ TEST_F(TypedValuesE2E, StoredAsIsShownAtATerminal) {
         const std::string expected =
             (c.note ? std::string("Message: ") + c.note + "\n" : std::string()) + "GuiErrMsg<0x00>: Success.\n";
         EXPECT_EQ(r.shown, expected) << c.line;
+    }
+}
+
+// Standard input at a terminal is not enough: a script may read the
+// output.
+TEST_F(TypedValuesE2E, StoredAsNeedsTheOutputAtATerminalToo) {
+    zvtest::TempDir dir;
+    for (const StoredCase& c : kStored) {
+        const TtyRun r = RunOnTerminal(Args(c.line), dir.file("out"));
+        EXPECT_EQ(r.status, 0) << c.line;
+        EXPECT_EQ(zvtest::ReadFile(dir.file("out")), "GuiErrMsg<0x00>: Success.\n") << c.line;
+        EXPECT_EQ(r.shown, "") << c.line;
     }
 }
 
