@@ -163,12 +163,6 @@ bool ArgTable::IsSecretWord(const char* word) const {
     return false;
 }
 
-bool ArgTable::HasSecret() const {
-    for (size_t i = 0; i < count; ++i)
-        if (specs[i].secret) return true;
-    return false;
-}
-
 void ArgValue::WipeText() {
     if (text.capacity() == 0) return;
     text.resize(text.capacity());

@@ -74,8 +74,6 @@ struct ArgTable {
     // Whether `word` ("key=value") carries a key of this table marked
     // secret.
     bool IsSecretWord(const char* word) const;
-    // Whether any key of the table is marked secret.
-    bool HasSecret() const;
 };
 
 // Words of the common choices.

@@ -154,7 +154,6 @@ TEST(ArgTable, SecretWordsFollowTheMark) {
         {"password", ArgKind::Text, kArgNoMin, kArgNoMax, nullptr, nullptr, nullptr, true},
     };
     const ArgTable t(kTable);
-    EXPECT_TRUE(t.HasSecret());
     EXPECT_TRUE(t.IsSecretWord("password=x"));
     EXPECT_TRUE(t.IsSecretWord("password="));
     EXPECT_FALSE(t.IsSecretWord("password"));
@@ -162,7 +161,6 @@ TEST(ArgTable, SecretWordsFollowTheMark) {
     EXPECT_FALSE(t.IsSecretWord("Password=x"));
     EXPECT_FALSE(t.IsSecretWord("name=x"));
     static const ArgSpec kPlain[] = {{"p", ArgKind::Text}};
-    EXPECT_FALSE(ArgTable(kPlain).HasSecret());
     EXPECT_FALSE(ArgTable(kPlain).IsSecretWord("p=x"));
 }
 
