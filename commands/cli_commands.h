@@ -237,11 +237,14 @@ private:
     int RestoreConfigFile(int count, char** words, bool fibre);
     // Shared bodies of the net, mail, snmp and ntp handlers: p= read by its
     // table, then the library call, its result line and result.
-    int SetAddress(int count, char** words, uint32_t (CKivlibCLI::*set)(const char*));
+    // what: the address's name in the note of how it was stored.
+    int SetAddress(int count, char** words, uint32_t (CKivlibCLI::*set)(const char*), const char* what);
     int SetPort(int count, char** words, uint32_t (CKivlibCLI::*set)(uint16_t));
     int SetSnmpTrapIp(int count, char** words, uint32_t index);
     int SetSnmpTrapPort(int count, char** words, uint32_t index);
-    int SetSnmpText(int count, char** words, uint32_t (CKivlibCLI::*set)(const char*));
+    // width: the field's bytes; what: the text's name in the note of a cut.
+    int SetSnmpText(int count, char** words, uint32_t (CKivlibCLI::*set)(const char*), size_t width,
+                    const char* what);
     int SetNtpIp(int count, char** words, uint32_t index);
     // The place of a fibre volume set typed by the user (from 1).
     struct FibreVolumePlace {
@@ -253,5 +256,9 @@ private:
 
     char m_password[16];
 };
+
+// The RAID controller command map, without a controller object (the shell
+// reads which keys are secret from it).
+const CommandCategory<CKivlibCLI>* RaidCommandMap();
 
 }  // namespace zv

@@ -24,7 +24,7 @@ namespace {
 template <size_t N>
 bool ReadBytes(int count, char** words, const ArgSpec (&specs)[N], uint8_t (&out)[N]) {
     for (size_t i = 0; i < N; ++i) {
-        const ArgSpec any = {specs[i].key, ArgKind::Int};
+        const ArgSpec any = AnyInteger(specs[i].key);
         if (PeekArg(count, words, any, nullptr) != ArgState::Ok) {
             ErrMsg("%s", specs[i].missing);
             return false;

@@ -151,7 +151,7 @@ int CKivlibCLI::Exe_Disk_Rwtest_Cmd(int count, char** words) {
     ArgReader args(count, words, kDiskRwtestArgs);
     int percent = kDefaultPercent;
     // A p= that is a number must be a percentage; one that is not means 10.
-    const ArgSpec any = {"p", ArgKind::Int};
+    const ArgSpec any = AnyInteger("p");
     if (PeekArg(count, words, any, nullptr) == ArgState::Ok) {
         if (args.Read("p") != ArgState::Ok) return 1;
         percent = static_cast<int>(args.Int("p"));

@@ -68,7 +68,7 @@ int CKivlibCLI::Exe_Fibre_Add_HostName(int count, char** words) {
     } else {
         // p: the eight name bytes and the flag byte after them p + 16,
         // nickname "n<p>" over spaces.
-        if (PeekArg(count, words, ArgSpec{"p", ArgKind::Int}, nullptr) != ArgState::Ok)
+        if (PeekArg(count, words, AnyInteger("p"), nullptr) != ArgState::Ok)
             return Fail("Missing P Number.");
         if (args.Read("p") != ArgState::Ok) return 1;
         const int64_t p = args.Int("p");

@@ -43,7 +43,7 @@ bool ApplyText(const ArgReader& args, const char* key, uint8_t (&field)[N]) {
 }  // namespace
 
 int CKivlibCLI::Exe_Mail_Set_IpAddr_Cmd(int count, char** words) {
-    return SetAddress(count, words, &CKivlibCLI::KivSetMailSmtpIp);
+    return SetAddress(count, words, &CKivlibCLI::KivSetMailSmtpIp, "SMTP Server IP Address");
 }
 
 int CKivlibCLI::Exe_Mail_Set_Account_Cmd(int count, char** words) {

@@ -30,21 +30,25 @@ int CKivlibCLI::Exe_Net_SetIP_Cmd(int count, char** words) {
     ArgReader args(count, words, kPTextArgs);
     if (!args.ReadAll()) return 1;
     // The DHCP setting stays as it is.
-    return Result(KivSetDhcpIp(net.dhcp, args.Text("p").c_str()));
+    const uint32_t result = KivSetDhcpIp(net.dhcp, args.Text("p").c_str());
+    if (result == KIV_OK) NoteStoredAddress("Local IP Address", args.Text("p"));
+    return Result(result);
 }
 
-int CKivlibCLI::SetAddress(int count, char** words, uint32_t (CKivlibCLI::*set)(const char*)) {
+int CKivlibCLI::SetAddress(int count, char** words, uint32_t (CKivlibCLI::*set)(const char*), const char* what) {
     ArgReader args(count, words, kPTextArgs);
     if (!args.ReadAll()) return 1;
-    return Result((this->*set)(args.Text("p").c_str()));
+    const uint32_t result = (this->*set)(args.Text("p").c_str());
+    if (result == KIV_OK) NoteStoredAddress(what, args.Text("p"));
+    return Result(result);
 }
 
 int CKivlibCLI::Exe_Net_SetGateWay_Cmd(int count, char** words) {
-    return SetAddress(count, words, &CKivlibCLI::KivSetGatewayIp);
+    return SetAddress(count, words, &CKivlibCLI::KivSetGatewayIp, "Gateway IP Address");
 }
 
 int CKivlibCLI::Exe_Net_SetNetMask_Cmd(int count, char** words) {
-    return SetAddress(count, words, &CKivlibCLI::KivSetEthernetMask);
+    return SetAddress(count, words, &CKivlibCLI::KivSetEthernetMask, "Subnet Mask");
 }
 
 int CKivlibCLI::Exe_Net_SetMAC_Cmd(int count, char** words) {

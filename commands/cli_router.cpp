@@ -262,6 +262,7 @@ const CommandCategory<C> kRaidCommandMap[] = {
 
 }  // namespace
 
+const CommandCategory<CKivlibCLI>* RaidCommandMap() { return kRaidCommandMap; }
 const CommandCategory<CKivlibCLI>* CKivlibCLI::GetCommandMap() { return kRaidCommandMap; }
 
 int CKivlibCLI::CmdRouter(int count, char** words) {

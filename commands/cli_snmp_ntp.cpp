@@ -4,6 +4,7 @@
 // management port but not snmp, whose writers that need the port answer 72
 // themselves. (Help pages in commands/help_net.cpp.)
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "commands/cli_commands.h"
@@ -17,7 +18,12 @@ namespace zv {
 int CKivlibCLI::SetSnmpTrapIp(int count, char** words, uint32_t index) {
     ArgReader args(count, words, kPTextArgs);
     if (!args.ReadAll()) return 1;
-    return Result(KivSetSnmpTrapIp(index, args.Text("p").c_str()));
+    const uint32_t result = KivSetSnmpTrapIp(index, args.Text("p").c_str());
+    if (result == KIV_OK) {
+        const std::string what = "SNMP Trap IP Address #" + std::to_string(index + 1);
+        NoteStoredAddress(what.c_str(), args.Text("p"));
+    }
+    return Result(result);
 }
 
 int CKivlibCLI::SetSnmpTrapPort(int count, char** words, uint32_t index) {
@@ -26,16 +32,21 @@ int CKivlibCLI::SetSnmpTrapPort(int count, char** words, uint32_t index) {
     return Result(KivSetSnmpTrapPort(index, static_cast<uint16_t>(args.Int("p"))));
 }
 
-int CKivlibCLI::SetSnmpText(int count, char** words, uint32_t (CKivlibCLI::*set)(const char*)) {
+int CKivlibCLI::SetSnmpText(int count, char** words, uint32_t (CKivlibCLI::*set)(const char*), size_t width,
+                            const char* what) {
     ArgReader args(count, words, kPTextArgs);
     if (!args.ReadAll()) return 1;
     // At most 32 characters go to the library, which keeps what its field
-    // holds; NULL (any case) clears the field.
+    // holds; NULL (any case) clears the field. A longer text is cut, as
+    // scripts rely on; a person is told what was kept.
     char text[kSnmpTextBytes + 1] = {0};
     const std::string& v = args.Text("p");
     const size_t n = v.size() < sizeof text - 1 ? v.size() : sizeof text - 1;
-    if (strcasecmp(v.c_str(), "NULL") != 0) std::memcpy(text, v.data(), n);
-    return Result((this->*set)(text));
+    const bool clear = strcasecmp(v.c_str(), "NULL") == 0;
+    if (!clear) std::memcpy(text, v.data(), n);
+    const uint32_t result = (this->*set)(text);
+    if (result == KIV_OK && !clear) NoteStoredText(what, v, width);
+    return Result(result);
 }
 
 int CKivlibCLI::Exe_Snmp_Set_IpAddr1_Cmd(int c, char** w) { return SetSnmpTrapIp(c, w, 0); }
@@ -45,12 +56,16 @@ int CKivlibCLI::Exe_Snmp_Set_Port1_Cmd(int c, char** w) { return SetSnmpTrapPort
 int CKivlibCLI::Exe_Snmp_Set_Port2_Cmd(int c, char** w) { return SetSnmpTrapPort(c, w, 1); }
 int CKivlibCLI::Exe_Snmp_Set_Port3_Cmd(int c, char** w) { return SetSnmpTrapPort(c, w, 2); }
 int CKivlibCLI::Exe_Snmp_Set_Community_Cmd(int c, char** w) {
-    return SetSnmpText(c, w, &CKivlibCLI::KivSetSnmpCommunity);
+    return SetSnmpText(c, w, &CKivlibCLI::KivSetSnmpCommunity, kSnmpCommunityBytes, "Community");
 }
-int CKivlibCLI::Exe_Snmp_Set_Name_Cmd(int c, char** w) { return SetSnmpText(c, w, &CKivlibCLI::KivSetSnmpName); }
-int CKivlibCLI::Exe_Snmp_Set_Contact_Cmd(int c, char** w) { return SetSnmpText(c, w, &CKivlibCLI::KivSetSnmpContact); }
+int CKivlibCLI::Exe_Snmp_Set_Name_Cmd(int c, char** w) {
+    return SetSnmpText(c, w, &CKivlibCLI::KivSetSnmpName, kSnmpTextBytes, "Name");
+}
+int CKivlibCLI::Exe_Snmp_Set_Contact_Cmd(int c, char** w) {
+    return SetSnmpText(c, w, &CKivlibCLI::KivSetSnmpContact, kSnmpTextBytes, "Contact");
+}
 int CKivlibCLI::Exe_Snmp_Set_Location_Cmd(int c, char** w) {
-    return SetSnmpText(c, w, &CKivlibCLI::KivSetSnmpLocation);
+    return SetSnmpText(c, w, &CKivlibCLI::KivSetSnmpLocation, kSnmpTextBytes, "Location");
 }
 
 int CKivlibCLI::Exe_Snmp_Set_EvtLevel_Cmd(int count, char** words) {
@@ -80,7 +95,12 @@ int CKivlibCLI::Exe_SNMP_Info_Cmd(int, char**) {
 int CKivlibCLI::SetNtpIp(int count, char** words, uint32_t index) {
     ArgReader args(count, words, kPTextArgs);
     if (!args.ReadAll()) return 1;
-    return Result(KivSetNtpIp(index, args.Text("p").c_str()));
+    const uint32_t result = KivSetNtpIp(index, args.Text("p").c_str());
+    if (result == KIV_OK) {
+        const std::string what = "NTP Server IP Address #" + std::to_string(index + 1);
+        NoteStoredAddress(what.c_str(), args.Text("p"));
+    }
+    return Result(result);
 }
 
 int CKivlibCLI::Exe_Ntp_Set_IpAddr1_Cmd(int c, char** w) { return SetNtpIp(c, w, 0); }

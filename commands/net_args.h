@@ -1,7 +1,10 @@
-// The keys of the net, mail, snmp, ntp and fcc handlers. Every value that
-// does not fit the field or byte it goes to is refused here, never wrapped;
-// values that fit but that the library does not accept reach the library,
-// which answers 6.
+// The keys of the net, mail, snmp, ntp and fcc handlers. Every number that
+// does not fit the field or byte it goes to is refused here, never wrapped,
+// and so is every mail text too long for its field; values that fit but
+// that the library does not accept reach the library, which answers 6. The
+// SNMP texts (community, name, contact, location) are the exception: a text
+// longer than its field is cut to it, as scripts rely on, and a person is
+// told what was stored (commands/cli_snmp_ntp.cpp).
 #pragma once
 #include <cstdint>
 
@@ -21,6 +24,9 @@ constexpr ArgSpec P(ArgKind kind, int64_t min = kArgNoMin, int64_t max = kArgNoM
     return ArgSpec{"p", kind, min, max, kInvalid, kInvalid};
 }
 constexpr ArgSpec Text(const char* key, int64_t max) { return ArgSpec{key, ArgKind::Text, kArgNoMin, max, kInvalid}; }
+constexpr ArgSpec Secret(const char* key, int64_t max) {
+    return ArgSpec{key, ArgKind::Text, kArgNoMin, max, kInvalid, nullptr, nullptr, true};
+}
 }  // namespace netargs
 
 // An address, a hardware address or a text: p as typed (the library or the
@@ -35,7 +41,7 @@ inline constexpr ArgSpec kNetPortArgs[] = {netargs::P(ArgKind::Int, 1, 65535)};
 // mail: texts longer than their field are refused.
 inline constexpr ArgSpec kMailAccountArgs[] = {
     netargs::Text("name", kMailAccountBytes - 1),
-    netargs::Text("password", kMailPasswordBytes - 1),
+    netargs::Secret("password", kMailPasswordBytes - 1),
 };
 inline constexpr ArgSpec kMailSenderArgs[] = {
     netargs::Text("name", kMailNameBytes),

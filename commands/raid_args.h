@@ -11,13 +11,15 @@ namespace zv {
 
 namespace raidargs {
 
+constexpr int64_t kI32Min = INT32_MIN;
 constexpr int64_t kI32Max = INT32_MAX;
 constexpr int64_t kValueMax = 1023;   // longest drv=/name= value taken
 
-// A map position typed by the user (RAID set, volume set, drive): read as
-// the shell reads integers; the map decides whether it names anything.
+// A map position typed by the user (RAID set, volume set, drive): any int,
+// whole (a number beyond 32 bits is refused, never wrapped onto another
+// position); the map decides whether it names anything.
 constexpr ArgSpec Position(const char* key, const char* missing) {
-    return ArgSpec{key, ArgKind::Int, kArgNoMin, kArgNoMax, missing, missing};
+    return ArgSpec{key, ArgKind::Int, kI32Min, kI32Max, missing, missing};
 }
 // The optional position of an info display: from 1, nothing else accepted.
 constexpr ArgSpec InfoPosition(const char* key) {
@@ -68,7 +70,8 @@ inline constexpr ArgSpec kRsfExpandArgs[] = {
     {"newstripe", ArgKind::List, kArgNoMin, kArgNoMax, "Invalid Parameter"},
 };
 inline constexpr ArgSpec kRsfCreateHsArgs[] = {
-    raidargs::kRsfDrv, {"type", ArgKind::Int, 0, 3, "Invalid Type"}, {"raid", ArgKind::Int}};
+    raidargs::kRsfDrv, {"type", ArgKind::Int, 0, 3, "Invalid Type"},
+    {"raid", ArgKind::Int, raidargs::kI32Min, raidargs::kI32Max}};
 inline constexpr ArgSpec kRsfDeleteHsArgs[] = {raidargs::kRsfDrv};
 inline constexpr ArgSpec kRsfInfoArgs[] = {raidargs::InfoPosition("raid")};
 
@@ -86,7 +89,7 @@ inline constexpr ArgSpec kVsfCreate5060Args[] = {
     raidargs::kCreateCache, raidargs::kCreateFgInit, raidargs::kGt2tb,
 };
 inline constexpr ArgSpec kVsfModifyArgs[] = {
-    raidargs::kVsfVol, {"level", ArgKind::Int, kArgNoMin, kArgNoMax, "Unsupported Raid Level"},
+    raidargs::kVsfVol, {"level", ArgKind::Int, raidargs::kI32Min, raidargs::kI32Max, "Unsupported Raid Level"},
     raidargs::kName,   raidargs::kStripe, raidargs::kCh, raidargs::kId, raidargs::kLun,
     raidargs::kTag,    raidargs::kCache,  raidargs::kCapacity,
 };
@@ -108,7 +111,10 @@ inline constexpr ArgSpec kDiskModifyArgs[] = {
     // Any mode byte is passed on; 255 would mean "keep" and is refused.
     {"speed", ArgKind::Int, 0, 254, "Invalid Parameter."},
 };
-inline constexpr ArgSpec kDiskIdentifyArgs[] = {{"drv", ArgKind::Int}, {"enc", ArgKind::Int}};
+// A drive (0: all) or an enclosure number: the handler checks it against the
+// map; anything beyond an int is refused here.
+inline constexpr ArgSpec kDiskIdentifyArgs[] = {{"drv", ArgKind::Int, raidargs::kI32Min, raidargs::kI32Max},
+                                                {"enc", ArgKind::Int, raidargs::kI32Min, raidargs::kI32Max}};
 inline constexpr ArgSpec kDiskInfoArgs[] = {raidargs::InfoPosition("drv")};
 
 }  // namespace zv

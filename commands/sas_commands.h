@@ -108,4 +108,7 @@ private:
     std::vector<SasMapPlace> m_places;
 };
 
+// The SAS adapter command map, without an adapter object.
+const CommandCategory<CKivlibCLISAS>* SasCommandMap();
+
 }  // namespace zv

@@ -88,6 +88,7 @@ const CommandCategory<S> kSasCommandMap[] = {
 
 }  // namespace
 
+const CommandCategory<CKivlibCLISAS>* SasCommandMap() { return kSasCommandMap; }
 const CommandCategory<CKivlibCLISAS>* CKivlibCLISAS::GetCommandMap() { return kSasCommandMap; }
 
 int CKivlibCLISAS::CmdRouter(int count, char** words) {

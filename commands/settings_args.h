@@ -10,7 +10,8 @@ inline constexpr ArgSpec kBeeperArgs[] = {{"p", ArgKind::Int, 0, 2, "Invalid Par
 // changept and maxspeed.
 inline constexpr ArgSpec kPriorityArgs[] = {{"p", ArgKind::Int, 0, 3, "Invalid Parameter."}};
 inline constexpr ArgSpec kHostModeArgs[] = {{"p", ArgKind::Int, 0, 1, "Invalid Parameter."}};
-inline constexpr ArgSpec kPasswordArgs[] = {{"p", ArgKind::Text, kArgNoMin, 511, "Invalid Parameter."}};
+inline constexpr ArgSpec kPasswordArgs[] = {
+    {"p", ArgKind::Text, kArgNoMin, 511, "Invalid Parameter.", nullptr, nullptr, true}};
 // modelname, vendorname, serial, unitserial: the length is the handler's
 // own refusal.
 inline constexpr ArgSpec kNameArgs[] = {{"p", ArgKind::Text}};

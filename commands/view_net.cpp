@@ -7,6 +7,8 @@
 #include <string>
 
 #include "commands/views_net.h"
+#include "console/document.h"
+#include "console/output.h"
 #include "kivlib/decode_setup.h"
 #include "kivlib/netcfg.h"
 #include "util/le.h"
@@ -207,6 +209,18 @@ View DescribeHostFilters(const HostFilterDisplay& d) {
     }
     v.Text(kRule75 + "\n");
     return v;
+}
+
+void NoteStoredText(const char* what, const std::string& typed, size_t width) {
+    if (typed.size() <= width || !NotesShown()) return;
+    Msg("%s Stored As: %s", what, typed.substr(0, width).c_str());
+}
+
+void NoteStoredAddress(const char* what, const std::string& typed) {
+    uint8_t ip[4];
+    if (!NotesShown() || !ParseIpv4Text(typed.c_str(), ip)) return;
+    const std::string stored = FormatIpv4(ip);
+    if (stored != typed) Msg("%s Stored As: %s", what, stored.c_str());
 }
 
 }  // namespace zv

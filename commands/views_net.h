@@ -1,7 +1,9 @@
 // The views of the net, mail, snmp, ntp and fcc displays: pure functions
 // from the records the handlers gathered to what each display shows.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "console/view.h"
@@ -12,6 +14,17 @@ namespace zv {
 
 // net info.
 View DescribeNetInfo(const _NET_INFO& net);
+
+// Notes after a value was stored otherwise than typed, shown only where a
+// person reads them (NotesShown): a script reading text sees the same text
+// as ever.
+// A text longer than its field of `width` bytes, which keeps the first
+// `width` characters: "Community Stored As: ABCDEFGHIJKLMNOP".
+void NoteStoredText(const char* what, const std::string& typed, size_t width);
+// An address typed otherwise than as the plain dotted-decimal form of what
+// was stored (a part with a leading 0 reads as octal, 10.1 is 10.0.0.1):
+// "Gateway IP Address Stored As: 192.168.8.1".
+void NoteStoredAddress(const char* what, const std::string& typed);
 
 // mail info: the layout with one level for all recipients, or (SAS
 // controllers) the per-recipient one.

@@ -7,6 +7,7 @@
 
 #include "console/args.h"
 #include "console/output.h"
+#include "util/wipe.h"
 
 namespace zv {
 
@@ -24,14 +25,13 @@ const char* FindValue(int count, char** words, const char* key) {
 // A decimal integer read as strtoull reads it (whitespace, sign, digits),
 // nothing left over. `exact` receives the whole signed value when it fits
 // in 64 bits.
-bool ParseDecimal(const char* v, int64_t* low32, bool* fits, int64_t* exact) {
+bool ParseDecimal(const char* v, bool* fits, int64_t* exact) {
     if (!v || !*v) return false;
     char* end = nullptr;
     errno = 0;
     const unsigned long long magnitude = std::strtoull(v, &end, 10);
     if (end == v || *end != 0) return false;
     const bool overflow = errno == ERANGE;
-    *low32 = static_cast<int32_t>(static_cast<uint32_t>(magnitude));
     // strtoull negates "-n" in unsigned arithmetic; read the sign back.
     const char* p = v;
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
@@ -45,20 +45,21 @@ bool ParseDecimal(const char* v, int64_t* low32, bool* fits, int64_t* exact) {
 bool HasRange(const ArgSpec& s) { return s.min != kArgNoMin || s.max != kArgNoMax; }
 
 ArgState Parse(int count, char** words, const ArgSpec& spec, ArgValue* out) {
+    out->WipeText();
     *out = ArgValue();
     const char* v = FindValue(count, words, spec.key);
     if (!v) return ArgState::Absent;
     switch (spec.kind) {
         case ArgKind::Int: {
-            int64_t low = 0, exact = 0;
+            int64_t exact = 0;
             bool fits = false;
-            if (!ParseDecimal(v, &low, &fits, &exact)) return ArgState::Bad;
-            if (HasRange(spec)) {
-                if (!fits || exact < spec.min || exact > spec.max) return ArgState::Bad;
-                out->i = exact;
-            } else {
-                out->i = low;
-            }
+            if (!ParseDecimal(v, &fits, &exact)) return ArgState::Bad;
+            // Read whole in 64 bits, never wrapped: a key without a range
+            // takes what a 32-bit int holds, the most any handler feeds on.
+            const int64_t min = HasRange(spec) ? spec.min : INT32_MIN;
+            const int64_t max = HasRange(spec) ? spec.max : INT32_MAX;
+            if (!fits || exact < min || exact > max) return ArgState::Bad;
+            out->i = exact;
             break;
         }
         case ArgKind::Number: {
@@ -150,6 +151,23 @@ const ArgSpec* ArgTable::Find(const char* key) const {
     for (size_t i = 0; i < count; ++i)
         if (std::strcmp(specs[i].key, key) == 0) return &specs[i];
     return nullptr;
+}
+
+bool ArgTable::IsSecretWord(const char* word) const {
+    if (!word) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!specs[i].secret) continue;
+        const size_t n = std::strlen(specs[i].key);
+        if (std::strncmp(word, specs[i].key, n) == 0 && word[n] == '=') return true;
+    }
+    return false;
+}
+
+void ArgValue::WipeText() {
+    if (text.capacity() == 0) return;
+    text.resize(text.capacity());
+    WipeBytes(&text[0], text.size());
+    text.clear();
 }
 
 const ArgValue* ArgReader::Find(const char* key) const {

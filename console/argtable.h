@@ -21,9 +21,9 @@ namespace zv {
 enum class ArgState : uint8_t { Absent, Ok, Bad };
 
 enum class ArgKind : uint8_t {
-    // A decimal integer. Without a range it reads as the shell always read
-    // integers (the low 32 bits kept, 4294967297 reads as 1); with a range
-    // the whole number must lie inside it, so nothing wraps.
+    // A decimal integer, read whole in 64 bits: it must lie inside the
+    // range, and without a range inside what a 32-bit int holds
+    // (4294967297 is refused, never read as 1). Nothing wraps.
     Int,
     // A floating-point number (strtod without anything left over).
     Number,
@@ -52,7 +52,15 @@ struct ArgSpec {
     const char* missing = nullptr;
     // Choice: the accepted words, ended by a null entry.
     const char* const* choices = nullptr;
+    // A secret (a password): the word that carries it is shown masked
+    // wherever command words are shown, and wiped from the program's
+    // arguments.
+    bool secret = false;
 };
+
+// A key read only to tell a number from anything else: every number that
+// fits 64 bits reads Ok (the handler's own row then checks its range).
+constexpr ArgSpec AnyInteger(const char* key) { return ArgSpec{key, ArgKind::Int, kArgNoMin + 1, kArgNoMax}; }
 
 // The key table of one handler, as its command-map entry points at it (the
 // completion and the help generators list the keys from there).
@@ -63,13 +71,25 @@ struct ArgTable {
     template <size_t N>
     constexpr ArgTable(const ArgSpec (&table)[N]) : specs(table), count(N) {}
     const ArgSpec* Find(const char* key) const;
+    // Whether `word` ("key=value") carries a key of this table marked
+    // secret.
+    bool IsSecretWord(const char* word) const;
 };
 
 // Words of the common choices.
 inline constexpr const char* kNoYesWords[] = {"N", "Y", nullptr};
 inline constexpr const char* kOffOnWords[] = {"off", "on", nullptr};
 
+// One key's value as read. A text may be a secret: it is wiped when the
+// value is read again or goes.
 struct ArgValue {
+    ArgValue() = default;
+    ArgValue(const ArgValue&) = default;
+    ArgValue& operator=(const ArgValue&) = default;
+    ~ArgValue() { WipeText(); }
+    // Overwrites the text's characters (its whole allocation) and empties it.
+    void WipeText();
+
     ArgState state = ArgState::Absent;
     int64_t i = 0;
     double d = 0;

@@ -7,6 +7,7 @@
 
 #include "console/json.h"
 #include "console/output.h"
+#include "console/progress.h"
 
 namespace zv {
 
@@ -89,6 +90,13 @@ bool ParseOutputForm(const char* word, OutputForm* form) {
 }
 
 bool DocOpen() { return Doc().open && Doc().suspended == 0; }
+
+bool NotesShown() {
+    if (DocOpen()) return true;
+    if (GetOutputForm() == OutputForm::Json || Doc().suspended || g_Fm) return false;
+    Terminal& t = CurrentTerminal();
+    return t.IsTerminal(0) && t.IsTerminal(1);
+}
 
 void DocBegin() {
     Document& d = Doc();

@@ -44,6 +44,11 @@ void DocSetController(const DocController& controller);
 void DocEnd(int result);
 bool DocOpen();
 
+// Whether a note meant for a person is shown now: in a JSON document, and in
+// the text form when standard input and output are both terminals. Scripts
+// reading text never see such a note.
+bool NotesShown();
+
 // Collectors behind the output functions (used by console/output.cpp).
 enum class DocLineKind : uint8_t { Error, Message, Plain, Result, Debug };
 void DocAddLine(DocLineKind kind, const std::string& text, uint64_t code = 0);

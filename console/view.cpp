@@ -31,13 +31,14 @@ Value Value::Firmware(std::string s) {
 
 namespace {
 
-// Bytes a terminal would take as control: below 0x20 and DEL.
+// Bytes a terminal would take as control: below 0x20, DEL, and 0x80 to
+// 0x9F (an 8-bit terminal reads 0x9B as the start of an escape sequence).
+bool IsControlByte(int c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
+
 std::string Printable(const std::string& s) {
     std::string out(s);
-    for (char& c : out) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = '?';
-    }
+    for (char& c : out)
+        if (IsControlByte(static_cast<unsigned char>(c))) c = '?';
     return out;
 }
 
@@ -218,7 +219,7 @@ std::string FormatOne(const std::string& spec, char conv, const Value* v) {
             if (v->kind() == Value::Kind::Int) c = static_cast<int>(v->i());
             else if (v->kind() == Value::Kind::UInt) c = static_cast<int>(v->u());
             else if (v->kind() == Value::Kind::Text && !v->s().empty()) c = static_cast<unsigned char>(v->s()[0]);
-            if (v->firmware() && (c < 0x20 || c == 0x7F)) c = '?';
+            if (v->firmware() && IsControlByte(c & 0xFF)) c = '?';
             fmt += 'c';
             std::snprintf(buf, sizeof buf, fmt.c_str(), c);
             return buf;

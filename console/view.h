@@ -48,8 +48,8 @@ public:
     // shortest form that reads back exactly.
     static Value Real(double v, int decimals);
     // A text that came from a controller (names, models, serials, event
-    // texts): in the text form every byte below 0x20 and 0x7F prints as "?",
-    // so firmware cannot drive the terminal.
+    // texts): in the text form every byte below 0x20, 0x7F and every byte
+    // from 0x80 to 0x9F prints as "?", so firmware cannot drive the terminal.
     static Value Firmware(std::string s);
 
     Kind kind() const { return m_kind; }

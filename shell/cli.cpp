@@ -62,15 +62,41 @@ bool ParseOnOff(const char* v, int* out) {
     return false;
 }
 
-// Port from the "port" key: 7890 when absent or not a number; false for a
-// number that is no UDP port (it would silently address another port).
+// Port from the "port" key: 7890 when absent; false for anything that is
+// not a UDP port read whole (a typo, or a number that would wrap, would
+// silently address whichever controller answers on another port).
 bool ReadPort(int count, char** words, uint16_t* port) {
     *port = kDefaultPort;
-    int v = 0;
-    if (!GetArgIntValue(count, words, "port", &v)) return true;
-    if (v < 1 || v > 65535) return false;
-    *port = static_cast<uint16_t>(v);
+    ArgValue v;
+    const ArgState st = PeekArg(count, words, *ArgTable(kSetArgs).Find("port"), &v);
+    if (st == ArgState::Absent) return true;
+    if (st != ArgState::Ok) return false;
+    *port = static_cast<uint16_t>(v.i);
     return true;
+}
+
+// The controller number that `key` holds, read whole: false when it lies
+// outside 1..count (a number beyond 64 bits included), never wrapped onto
+// another controller.
+bool ControllerNumber(int words, char** list, const char* key, int count, int* slot) {
+    ArgValue v;
+    if (PeekArg(words, list, AnyInteger(key), &v) != ArgState::Ok || v.i < 1 || v.i > count) return false;
+    *slot = static_cast<int>(v.i) - 1;
+    return true;
+}
+
+// curctrl=, else ctrl=, as a controller number: 0 when neither holds a
+// number (nothing is selected), 1 with *slot, -1 after "Invalid
+// Controller#.".
+int ReadControllerNumber(int words, char** list, int count, int* slot) {
+    for (const char* key : {"curctrl", "ctrl"}) {
+        int typed = 0;
+        if (!GetArgIntValue(words, list, key, &typed)) continue;   // not a number
+        if (ControllerNumber(words, list, key, count, slot)) return 1;
+        ErrMsg("Invalid Controller#.");
+        return -1;
+    }
+    return 0;
 }
 
 // A report being written: a new file of our own (created exclusively, mode
@@ -130,8 +156,6 @@ private:
     FILE* m_file = nullptr;
     std::unique_ptr<SignalHold> m_hold;
 };
-
-bool IsPasswordWord(const char* w) { return w && std::strncmp(w, "password=", 9) == 0; }
 
 }  // namespace
 
@@ -196,18 +220,41 @@ bool CCLI::SeparateToIndividualArgument(WordList& out, const char* line) {
     return true;
 }
 
+bool IsSecretWord(char** words, int count, int at) {
+    if (!words || at < 0 || at >= count || !words[at] || !words[0]) return false;
+    const ArgTable set(kSetArgs);
+    if (CCLI::GetCatCode(words[0]) == 2) return set.IsSecretWord(words[at]);
+    // Each command set the line means something to has its say: the table
+    // of the command it names, or, where it is ambiguous, every table.
+    SubMatch raidMatch = SubMatch::None, sasMatch = SubMatch::None;
+    const bool raid = IsSecretWordIn(RaidCommandMap(), SubMatchRule::StopAtExact, count, words, at, &raidMatch);
+    const bool sas = IsSecretWordIn(SasCommandMap(), SubMatchRule::CountAll, count, words, at, &sasMatch);
+    if (raidMatch != SubMatch::None || sasMatch != SubMatch::None)
+        return (raidMatch != SubMatch::None && raid) || (sasMatch != SubMatch::None && sas);
+    return raid || sas || set.IsSecretWord(words[at]);
+}
+
 std::vector<std::string> ShownWords(char** words, int count) {
     std::vector<std::string> shown;
     for (int i = 0; words && i < count; ++i) {
         if (!words[i]) continue;
-        shown.push_back(IsPasswordWord(words[i]) ? std::string("password=********") : std::string(words[i]));
+        if (IsSecretWord(words, count, i)) {
+            const char* eq = std::strchr(words[i], '=');
+            shown.push_back(std::string(words[i], static_cast<size_t>(eq - words[i])) + "=********");
+        } else {
+            shown.push_back(words[i]);
+        }
     }
     return shown;
 }
 
-void WipePasswordWords(char** words, int count) {
+void WipeSecretWords(char** words, int count) {
+    // Marked first, wiped after: a wiped word could change what the line
+    // names.
+    std::vector<char*> secret;
     for (int i = 0; words && i < count; ++i)
-        if (IsPasswordWord(words[i])) WipeText(words[i] + 9);
+        if (IsSecretWord(words, count, i)) secret.push_back(std::strchr(words[i], '=') + 1);
+    for (char* value : secret) WipeText(value);
 }
 
 int CCLI::GetCatCode(const char* word) {
@@ -453,7 +500,7 @@ bool CCLI::IsShellSwitch(const char* a) {
 int CCLI::RunAsNonInteractiveMode(int argc, char** argv) {
     // The output form comes first: everything after it is printed in it.
     bool badForm = false;
-    std::vector<std::string> command;
+    std::vector<char*> command;   // the words of the command line
     for (int i = 1; i < argc; ++i) {
         if (StartsWith(argv[i], "output=")) {
             OutputForm form;
@@ -463,13 +510,13 @@ int CCLI::RunAsNonInteractiveMode(int argc, char** argv) {
                 badForm = true;
             continue;
         }
-        if (!IsShellSwitch(argv[i])) command.push_back(ShownWords(&argv[i], 1).front());
+        if (!IsShellSwitch(argv[i])) command.push_back(argv[i]);
     }
     DocBegin();
-    DocSetCommand(command);
+    DocSetCommand(ShownWords(command.data(), static_cast<int>(command.size())));
     if (badForm) ErrMsg("Invalid Parameter.");
     int r = RunOneShot(argc, argv);
-    WipePasswordWords(argv + 1, argc - 1);   // also when the run ended early
+    WipeSecretWords(command.data(), static_cast<int>(command.size()));   // also when the run ended early
     DocEnd(r);
     return r;
 }
@@ -499,6 +546,29 @@ int CCLI::RunOneShot(int argc, char** argv) {
         return 1;
     }
 
+    // The command line is joined first: a secret goes from the argument
+    // memory before anything is contacted, and from the line once the
+    // command has run (or the run ends early).
+    char* buf = m_line.get();
+    struct LineWipe {
+        char* p;
+        ~LineWipe() { WipeBytes(p, kLineBufferSize); }
+    } lineWipe{buf};
+    std::memset(buf, 0, kLineBufferSize);
+    std::vector<char*> command;
+    size_t used = 0;
+    for (int i = 0; i < count; ++i) {
+        char* a = args[i];
+        if (IsShellSwitch(a)) continue;
+        command.push_back(a);
+        size_t len = std::strlen(a);
+        std::memcpy(buf + used, a, len);
+        used += len;
+        buf[used++] = ' ';
+    }
+    buf[used] = 0;
+    WipeSecretWords(command.data(), static_cast<int>(command.size()));
+
     char value[kMaxCtrlValueLength + 1];
     bool selected = false;
     if (GetArgStringValue(count, args, "curctrl", value, sizeof value) ||
@@ -512,14 +582,10 @@ int CCLI::RunOneShot(int argc, char** argv) {
         if (rc != 0) return rc;
     }
     if (!selected) {
-        int num = 0;
-        if (GetArgIntValue(count, args, "curctrl", &num) || GetArgIntValue(count, args, "ctrl", &num)) {
-            if (num < 1 || num > n) {
-                ErrMsg("Invalid Controller#.");
-                return 1;
-            }
-            m_curSlot = num - 1;
-        }
+        int slot = 0;
+        const int got = ReadControllerNumber(count, args, n, &slot);
+        if (got < 0) return 1;
+        if (got > 0) m_curSlot = slot;
     }
     char dbg[128];
     if (GetArgStringValue(count, args, "debugout", dbg, sizeof dbg)) {
@@ -528,23 +594,7 @@ int CCLI::RunOneShot(int argc, char** argv) {
         ErrMsg("Invalid Parameter.");
     }
 
-    char* buf = m_line.get();
-    std::memset(buf, 0, kLineBufferSize);
-    size_t used = 0;
-    for (int i = 0; i < count; ++i) {
-        const char* a = args[i];
-        if (IsShellSwitch(a)) continue;
-        size_t len = std::strlen(a);
-        std::memcpy(buf + used, a, len);
-        used += len;
-        buf[used++] = ' ';
-    }
-    buf[used] = 0;
-    // The line holds the words now; a password goes from the argument
-    // memory at once, and from the line once the command has run.
-    WipePasswordWords(args, count);
     int r = cmdParser(buf);
-    WipeBytes(buf, kLineBufferSize);
     if (r == -2) ErrMsg("Invalid Command.");
     return r;
 }
@@ -683,13 +733,11 @@ int CCLI::ExeSETCmd(int count, char** words) {
         ~Scrub() { WipeBytes(p, n); }
     } scrub{text, sizeof text};
     if (count == 1) {
-        int num = 0;
-        if (GetArgIntValue(1, words, "curctrl", &num) || GetArgIntValue(1, words, "ctrl", &num)) {
-            if (num < 1 || num > n) {
-                ErrMsg("Invalid Controller#.");
-                return 1;
-            }
-            m_curSlot = num - 1;
+        int slot = 0;
+        const int got = ReadControllerNumber(1, words, n, &slot);
+        if (got < 0) return 1;
+        if (got > 0) {
+            m_curSlot = slot;
             GuiErrMsg(0);
             return 0;
         }
@@ -751,11 +799,12 @@ int CCLI::ExeSETCmd(int count, char** words) {
             ErrMsg("%s", kSetUsage);
             return 1;
         }
-        if (num < 1 || num > n) {
+        int slot = 0;
+        if (!ControllerNumber(count, words, "curctrl", n, &slot)) {
             ErrMsg("Invalid Controller#.");
             return 1;
         }
-        m_curSlot = num - 1;
+        m_curSlot = slot;
         if (std::strlen(text) > 15) {
             ErrMsg("Invalid Password Length.");
             return 1;

@@ -24,7 +24,7 @@ inline constexpr ArgSpec kSetArgs[] = {
     {"curctrl", ArgKind::Text},
     {"ctrl", ArgKind::Text},
     {"port", ArgKind::Int, 1, 65535},
-    {"password", ArgKind::Text},
+    {"password", ArgKind::Text, kArgNoMin, kArgNoMax, nullptr, nullptr, nullptr, true},
     {"output", ArgKind::Choice, kArgNoMin, kArgNoMax, "Invalid Parameter.", nullptr, kOutputFormWords},
     {"helpex", ArgKind::Choice, kArgNoMin, kArgNoMax, "Invalid Parameter.", nullptr, kOffOnWords},
     {"debugout", ArgKind::Choice, kArgNoMin, kArgNoMax, "Invalid Parameter.", nullptr, kOffOnWords},
@@ -151,14 +151,20 @@ int ZvMain(int argc, char** argv);
 // the program.
 void ProcessStartUp();
 
-// The words as they may be shown or kept: the value of a "password=" word is
-// replaced by asterisks.
+// Whether words[at] of a command line (command word first) carries a key
+// that the argument table of the command it names marks secret: set's
+// password=, changepwd's p=, mail account's password=. A line that names no
+// command counts every key marked secret anywhere.
+bool IsSecretWord(char** words, int count, int at);
+
+// The words as they may be shown or kept: the value of a secret word is
+// replaced by asterisks ("p=********").
 std::vector<std::string> ShownWords(char** words, int count);
 
-// Overwrites the value of every "password=" word in place (the program's
-// argument memory, so that the password is no longer readable in its
-// command line).
-void WipePasswordWords(char** words, int count);
+// Overwrites the value of every secret word in place (the program's
+// argument memory, so that the secret is no longer readable in its command
+// line).
+void WipeSecretWords(char** words, int count);
 
 // Reads an IPv4 address in numbers-and-dots notation as the platform's
 // inet_addr does; 0 and 255.255.255.255 count as invalid.

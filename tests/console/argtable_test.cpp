@@ -36,10 +36,15 @@ TEST(ArgReader, EveryKindReadsAbsentOkOrBad) {
         {{"n", ArgKind::Int}, "n=12", ArgState::Ok, 12},
         {{"n", ArgKind::Int}, "n=-1", ArgState::Ok, -1},
         {{"n", ArgKind::Int}, "n=+5", ArgState::Ok, 5},
-        // Without a range the low 32 bits are kept, on every build.
-        {{"n", ArgKind::Int}, "n=4294967297", ArgState::Ok, 1},
-        {{"n", ArgKind::Int}, "n=4294967295", ArgState::Ok, -1},
-        {{"n", ArgKind::Int}, "n=99999999999999999999", ArgState::Ok, -1},
+        // Without a range a number must fit a 32-bit int; nothing wraps, on
+        // any build.
+        {{"n", ArgKind::Int}, "n=2147483647", ArgState::Ok, INT32_MAX},
+        {{"n", ArgKind::Int}, "n=-2147483648", ArgState::Ok, INT32_MIN},
+        {{"n", ArgKind::Int}, "n=2147483648", ArgState::Bad, 0},
+        {{"n", ArgKind::Int}, "n=4294967297", ArgState::Bad, 0},
+        {{"n", ArgKind::Int}, "n=-4294967295", ArgState::Bad, 0},
+        {{"n", ArgKind::Int}, "n=4294967295", ArgState::Bad, 0},
+        {{"n", ArgKind::Int}, "n=99999999999999999999", ArgState::Bad, 0},
         {{"n", ArgKind::Int}, "n=", ArgState::Bad, 0},
         {{"n", ArgKind::Int}, "n=12a", ArgState::Bad, 0},
         {{"n", ArgKind::Int}, "n=0x10", ArgState::Bad, 0},
@@ -140,3 +145,38 @@ TEST(ArgReader, PeekPrintsNothingAndKeyedReadsFindTheirRow) {
 }
 
 }  // namespace
+
+// The secret mark of a key: a word carrying it (and only the key itself,
+// never a longer key that starts the same) counts as secret.
+TEST(ArgTable, SecretWordsFollowTheMark) {
+    static const ArgSpec kTable[] = {
+        {"name", ArgKind::Text},
+        {"password", ArgKind::Text, kArgNoMin, kArgNoMax, nullptr, nullptr, nullptr, true},
+    };
+    const ArgTable t(kTable);
+    EXPECT_TRUE(t.IsSecretWord("password=x"));
+    EXPECT_TRUE(t.IsSecretWord("password="));
+    EXPECT_FALSE(t.IsSecretWord("password"));
+    EXPECT_FALSE(t.IsSecretWord("passwordx=1"));
+    EXPECT_FALSE(t.IsSecretWord("Password=x"));
+    EXPECT_FALSE(t.IsSecretWord("name=x"));
+    static const ArgSpec kPlain[] = {{"p", ArgKind::Text}};
+    EXPECT_FALSE(ArgTable(kPlain).IsSecretWord("p=x"));
+}
+
+// A value read again, or wiped, leaves none of the text it held in its
+// allocation.
+TEST(ArgReader, SecretTextIsWipedFromItsAllocation) {
+    static const ArgSpec kSpec = {"p", ArgKind::Text, kArgNoMin, kArgNoMax, nullptr, nullptr, nullptr, true};
+    const std::string secret = "S3cretThatDoesNotFitTheShortForm";
+    Words w({"p=" + secret});
+    ArgValue v;
+    ASSERT_EQ(PeekArg(w.count(), w.words(), kSpec, &v), ArgState::Ok);
+    ASSERT_EQ(v.text, secret);
+    const char* held = v.text.data();
+    const size_t capacity = v.text.capacity();
+    v.WipeText();
+    EXPECT_TRUE(v.text.empty());
+    ASSERT_EQ(v.text.data(), held);   // the allocation is kept, so it can be looked at
+    EXPECT_EQ(std::string(held, capacity), std::string(capacity, '\0'));
+}

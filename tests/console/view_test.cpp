@@ -78,6 +78,15 @@ TEST(FormatTemplate, FirmwareTextsCannotDriveTheTerminal) {
     EXPECT_EQ(Fmt("%s", {Value("a\tb")}), "a\tb");
 }
 
+// C1 controls (0x80 to 0x9F) act on 8-bit terminals (0x9B starts an escape
+// sequence); the bytes either side of them print as they are.
+TEST(FormatTemplate, FirmwareC1BytesPrintAsQuestionMarks) {
+    const Value fw = Value::Firmware(std::string("\x7e\x80\x9b[2J\x9f\xa0\xff", 8));
+    EXPECT_EQ(Fmt("%s", {fw}), std::string("\x7e??[2J?\xa0\xff", 8));
+    EXPECT_EQ(Fmt("%c", {Value::Firmware("\x9b")}), "?");
+    EXPECT_EQ(Fmt("%c", {Value::Firmware("\xa0")}), "\xa0");
+}
+
 TEST(JsonQuote, EscapesControlAndNonUtf8Bytes) {
     struct Case {
         std::string in;

@@ -141,8 +141,9 @@ HEADING = re.compile(r"^\[[A-Za-z ]+\]$")
 
 
 def printable(s):
-    # The text form prints control bytes of firmware texts as "?".
-    return "".join("?" if (ord(ch) < 0x20 or ord(ch) == 0x7F) else ch for ch in s)
+    # The text form prints control bytes of firmware texts as "?" (C0, DEL
+    # and C1).
+    return "".join("?" if (ord(ch) < 0x20 or 0x7F <= ord(ch) <= 0x9F) else ch for ch in s)
 
 
 class Coverage:

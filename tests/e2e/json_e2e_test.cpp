@@ -173,6 +173,21 @@ TEST_F(JsonE2E, FirmwareTextsWithControlBytes) {
     EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
 }
 
+// A C1 control byte in a firmware text (0x9B is the 8-bit escape sequence
+// introducer) reaches the text as "?", and the document escaped.
+TEST_F(JsonE2E, FirmwareTextsWithC1ControlBytes) {
+    zvtest::SimHost host("[controller]\ninterface = 2\nslots = 2\nmax_raidsets = 2\nmax_volumes = 2\n"
+                         "[drive 0]\nmodel = Disk\ncapacity = 1953125000\n"
+                         "[raidset 0]\nname = \"C1\x9b" "2J\x85x\"\nmembers = 0\n",
+                         true);
+    ASSERT_TRUE(host.ok()) << host.error();
+    Check(host, {"rsf info", 0, {"data.raid_sets.0.name=\"C1\\u009b2J\\u0085x\""}});
+    zvtest::ProcResult text = zvtest::RunTool({"curctrl=127.0.0.1", host.portArg(), "rsf", "info"});
+    EXPECT_NE(text.out.find("C1?2J?x"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find('\x9b'), std::string::npos);
+    EXPECT_EQ(text.out.find('\x85'), std::string::npos);
+}
+
 // A bad output= word is refused in the document of the command, which runs.
 TEST_F(JsonE2E, OutputWordItself) {
     zvtest::SimHost host("sata");

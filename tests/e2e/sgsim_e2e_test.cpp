@@ -91,6 +91,22 @@ TEST_F(SgsimE2ETest, OneShotPicksControllersByNodeOrder) {
     EXPECT_NE(std::string::npos, out.find("Invalid Controller#.")) << out;
 }
 
+// A controller number beyond 32 bits is refused, never wrapped onto the
+// controller its low bits name (4294967299 would be controller 3).
+TEST_F(SgsimE2ETest, ControllerNumbersThatWouldWrapSelectNothing) {
+    const char* const machine = "--raid 3 --sas 9=6300 --raid 1";
+    for (const char* args : {"curctrl=4294967299 sys info", "ctrl=4294967297 sys info", "curctrl=-4294967295 sys info",
+                             "curctrl=18446744073709551617 sys info"}) {
+        std::string out;
+        EXPECT_EQ(1, Run(machine, args, "", &out)) << args;
+        EXPECT_EQ(out, "ErrMsg: Invalid Controller#.\n") << args;
+    }
+    std::string out;
+    EXPECT_EQ(255, Run(machine, "", "set curctrl=4294967298\nmain\nexit\n", &out));
+    EXPECT_NE(std::string::npos, out.find("ErrMsg: Invalid Controller#.\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("[*] 1   ")) << out;
+}
+
 TEST_F(SgsimE2ETest, SavedReportsAndPassword) {
     const std::string scn = dir_.path() + "/locked.scn";
     ASSERT_TRUE(WriteText(scn, "[controller]\nname = locked\nmodel = KIV-1882\npassword = 4862\n"));

@@ -185,3 +185,59 @@ TEST(Ipv4, NumbersAndDotsNotation) {
     EXPECT_FALSE(ParseIPv4("1.2.3.4.5", &a));
     EXPECT_FALSE(ParseIPv4("abc", &a));
 }
+
+namespace {
+// The words of one line, in memory the test owns (as argv is).
+struct Line {
+    explicit Line(const std::vector<std::string>& words) {
+        for (const std::string& w : words) store.emplace_back(w.begin(), w.end()), store.back().push_back('\0');
+        for (auto& s : store) ptrs.push_back(s.data());
+    }
+    char** words() { return ptrs.data(); }
+    int count() const { return static_cast<int>(ptrs.size()); }
+    std::vector<std::vector<char>> store;
+    std::vector<char*> ptrs;
+};
+}  // namespace
+
+// The keys marked secret in the argument tables (changepwd's p=, mail
+// account's password=, set's password=) are masked wherever the words are
+// shown, for the command the line names, prefixes of its words included;
+// the same key of another command is shown.
+TEST(SecretWords, ShownMaskedByTheCommandTheLineNames) {
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> shown;
+    } const cases[] = {
+        {{"sys", "changepwd", "p=Secret123"}, {"sys", "changepwd", "p=********"}},
+        {{"sys", "changep", "p=Secret123"}, {"sys", "changep", "p=********"}},
+        {{"mail", "account", "name=me", "password=Mail99"}, {"mail", "account", "name=me", "password=********"}},
+        {{"set", "curctrl=1", "password=4862"}, {"set", "curctrl=1", "password=********"}},
+        {{"SET", "password="}, {"SET", "password=********"}},
+        // p= of other commands is no secret.
+        {{"snmp", "community", "p=public"}, {"snmp", "community", "p=public"}},
+        {{"sys", "beeper", "p=1"}, {"sys", "beeper", "p=1"}},
+        // A line that names no command hides every key secret anywhere.
+        {{"sys", "chngpwd", "p=Secret123"}, {"sys", "chngpwd", "p=********"}},
+        {{"sis", "password=x", "pp=1"}, {"sis", "password=********", "pp=1"}},
+        // So does a line whose words fit more than one command.
+        {{"sys", "c", "p=Secret123"}, {"sys", "c", "p=********"}},
+        // p= of a command only the adapters have is shown.
+        {{"enclosure", "identify", "no=1", "p=1"}, {"enclosure", "identify", "no=1", "p=1"}},
+    };
+    for (const Case& c : cases) {
+        Line l(c.words);
+        EXPECT_EQ(ShownWords(l.words(), l.count()), c.shown) << c.words[1];
+    }
+}
+
+TEST(SecretWords, WipedInPlaceAndNothingElse) {
+    Line l({"sys", "changepwd", "p=Secret123", "x=keep"});
+    WipeSecretWords(l.words(), l.count());
+    EXPECT_EQ(std::string(l.words()[2], 11), std::string("p=") + std::string(9, '\0'));
+    EXPECT_STREQ(l.words()[3], "x=keep");
+    EXPECT_STREQ(l.words()[1], "changepwd");
+    Line other({"snmp", "community", "p=public"});
+    WipeSecretWords(other.words(), other.count());
+    EXPECT_STREQ(other.words()[2], "p=public");
+}

@@ -75,6 +75,47 @@ TEST(EthernetShell, SetCurctrlFormsAndTheControllerList) {
     EXPECT_EQ(Parse(cli, "set curctrl=1.2").first, 1);
 }
 
+// Controller numbers and ports are read whole: a number beyond 32 bits
+// would wrap onto another controller or port, and a port that is no number
+// would quietly become 7890. Each is refused and selects nothing.
+TEST(EthernetShell, NumbersThatWouldWrapSelectNothing) {
+    SimHost a("sata"), b("sas");
+    ASSERT_TRUE(a.ok()) << a.error();
+    ASSERT_TRUE(b.ok()) << b.error();
+    CCLI cli;
+    ASSERT_EQ(Parse(cli, Attach(a)).second, kOk);
+    ASSERT_EQ(Parse(cli, Attach(b)).second, kOk);
+    ASSERT_EQ(cli.CurrentSlot(), 1);
+    const std::string wrapped = std::to_string(uint64_t{b.port()} + (uint64_t{1} << 32));
+    const char kBadController[] = "ErrMsg: Invalid Controller#.\n";
+    const char kBadPort[] = "ErrMsg: Invalid Parameter.\n";
+    struct Case {
+        std::string line;
+        const char* out;
+    } const cases[] = {
+        {"set curctrl=4294967297", kBadController},
+        {"set ctrl=4294967297", kBadController},
+        {"set curctrl=-4294967295", kBadController},
+        {"set curctrl=99999999999999999999", kBadController},
+        {"set curctrl=4294967297 password=1234", kBadController},
+        {"set curctrl=127.0.0.1 port=" + wrapped, kBadPort},
+        {"set curctrl=127.0.0.1 port=abc", kBadPort},
+        {"set curctrl=127.0.0.1 port=789O", kBadPort},
+        {"set curctrl=127.0.0.1 port=", kBadPort},
+    };
+    for (const Case& c : cases) {
+        const auto r = Parse(cli, c.line);
+        EXPECT_EQ(r.first, 1) << c.line;
+        EXPECT_EQ(r.second, c.out) << c.line;
+        EXPECT_EQ(cli.CurrentSlot(), 1) << c.line;
+        EXPECT_EQ(cli.SlotCount(), 2) << c.line;
+    }
+    // What is no number at all keeps its old answer.
+    EXPECT_EQ(Parse(cli, "set curctrl=abc").second, "ErrMsg: Invalid Parameter. Use \"set -h\" For Details.\n");
+    EXPECT_EQ(Parse(cli, "set curctrl=1").second, kOk);
+    EXPECT_EQ(cli.CurrentSlot(), 0);
+}
+
 TEST(EthernetShell, SysInfoOnEachScenario) {
     for (const char* name : {"sata", "sas", "jbod"}) {
         SimHost h(name);
