@@ -24,7 +24,7 @@ echo "(a) start-up without controllers: A = $tool Q, B = static hello"
 
 if [ "$(id -u)" = 0 ]; then
     # The controllers come first, so that both machines give the same two
-    # controllers (an adapter is looked for among the first 64 SCSI devices).
+    # controllers in the same places of the SCSI device list.
     small=(--raid 0 --sas 1)
     disks=()
     for i in $(seq 2 201); do disks+=(--disk "$i"); done

@@ -132,9 +132,10 @@ int CKivlibCLISAS::Exe_Exp_Info_Cmd(int count, char** words) {
 namespace {
 
 // The firmware image of an enclosure or expander update: read whole, and
-// refused when empty (there would be nothing to send).
+// refused when empty (there would be nothing to send) or larger than a
+// device takes (then before any of it is read).
 uint32_t ReadImage(const std::string& path, std::vector<uint8_t>* image) {
-    switch (ReadWholeFile(path.c_str(), image)) {
+    switch (ReadWholeFile(path.c_str(), image, kSesMicrocodeMaxBytes)) {
         case ImageRead::Ok: return image->empty() ? KIV_ERR_PARAM : KIV_OK;
         case ImageRead::TooLarge: return KIV_ERR_PARAM;
         default: return kSasRcFile;

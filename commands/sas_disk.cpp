@@ -376,9 +376,12 @@ int CKivlibCLISAS::Exe_Disk_UpdateFw_Cmd(int count, char** words) {
     Msg("Updating...%s", path.text.c_str());
     Msg("Please Wait, It May Take 1 To 5 Minutes");
     std::vector<uint8_t> image;
-    if (ReadWholeFile(path.text.c_str(), &image) != ImageRead::Ok) return Result(kSasRcFile);
-    // Whole 512-byte blocks only, and no more than the block offset counts.
-    if (image.empty() || image.size() % kBlock || image.size() / kBlock > kMaxDiskImageBlocks) {
+    // No more than the block offset counts, refused before any of it is read.
+    const ImageRead read = ReadWholeFile(path.text.c_str(), &image, uint64_t{kMaxDiskImageBlocks} * kBlock);
+    if (read != ImageRead::Ok && read != ImageRead::TooLarge) return Result(kSasRcFile);
+    // Whole 512-byte blocks only.
+    if (read == ImageRead::TooLarge || image.empty() || image.size() % kBlock ||
+        image.size() / kBlock > kMaxDiskImageBlocks) {
         ErrMsg("Failed To Update Firmware");
         return Result(KIV_ERR_PARAM);
     }

@@ -8,6 +8,8 @@
 #include "commands/views_sas.h"
 #include "console/argtable.h"
 #include "console/document.h"
+#include "util/deferred_signal.h"
+#include "util/signal_hold.h"
 
 namespace zv {
 
@@ -94,7 +96,25 @@ int CKivlibCLISAS::Exe_Sys_Updatefw_Cmd(int count, char** words) {
     Msg("Updating...%s", path.text.c_str());
     Msg("Please Wait, It May Take 1 To 5 Minutes");
     const uint32_t rc = KivUpdateFirmware(path.text.c_str());
-    if (rc == KIV_OK) Msg("Please Restart HBA To Take Effect");
+    const SasFlashOutcome& how = LastFlashUpdate();
+    if (rc == KIV_OK) {
+        Msg("Please Restart HBA To Take Effect");
+    } else if (how.eraseSent && !how.complete) {
+        // The old image is gone (or may be) and the new one is not whole:
+        // an adapter restarted now has nothing to start from.
+        if (how.failedBlock)
+            ErrMsg("Failed To Write Flash Block %u Of %u At Offset[0x%x]", how.failedBlock, how.blocks,
+                   how.failedAddress);
+        else
+            ErrMsg("Failed To Erase The Flash");
+        ErrMsg(how.erased ? "The Flash Is Erased And The Image Is Incomplete"
+                          : "The Flash May Be Erased And The Image Is Not Written");
+        ErrMsg("Run \"sys updatebios\" Again Before The HBA Is Restarted");
+    }
+    // A termination signal that came during the flash was held until the
+    // last block; the shell acts on it once this command's output is out.
+    if (how.heldSignal && DeferredSignal() == how.heldSignal)
+        Msg("%s Was Held Until The Flash Update Ended", SignalName(how.heldSignal));
     return Result(rc);
 }
 

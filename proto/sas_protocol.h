@@ -87,6 +87,9 @@ constexpr uint8_t kSesPageConfiguration = 0x01;
 constexpr uint8_t kSesPageStatus = 0x02;
 constexpr uint8_t kSesPageElementDescriptor = 0x07;
 constexpr uint8_t kSesPageBusy = 0x09;
+// The largest microcode image an enclosure or expander takes through the
+// download microcode page.
+constexpr uint32_t kSesMicrocodeMaxBytes = 16u << 20;
 constexpr uint8_t kSesPageMicrocode = 0x0E;
 // SES element types.
 constexpr uint8_t kSesTypePowerSupply = 0x02;

@@ -44,6 +44,22 @@ constexpr uint32_t kSasRcFailure = 1;          // "Failure."
 constexpr uint32_t kSasRcFile = 7;             // "Failed To Open File."
 constexpr uint32_t kSasRcInvalidParam = 71;    // "Invalid Parameter."
 
+// Tries of one flash block write (and of the erase) before the update gives
+// up: a reply lost on the way is not a block lost.
+constexpr int kSasFlashWriteTries = 3;
+
+// How the last flash update of an adapter object ended, for the caller that
+// must tell the user what state the flash is in.
+struct SasFlashOutcome {
+    bool eraseSent = false;     // the erase was asked for: the old image may be gone
+    bool erased = false;        // the adapter confirmed the erase
+    bool complete = false;      // every block was written after the erase
+    uint32_t blocks = 0;        // blocks of the flash
+    uint32_t failedBlock = 0;   // number (from 1) of the block that could not be written; 0: none
+    uint32_t failedAddress = 0; // its byte address in the flash
+    int heldSignal = 0;         // a termination signal that came during the erase and the writes
+};
+
 class CKivlibSAS : public CKivlibBase {
 public:
     CKivlibSAS();
@@ -81,7 +97,12 @@ public:
     // Read-modify-write of the whole flash: `length` bytes of `data` at
     // `offset`, then the closing checksum, erase, and write back. 6 for
     // absent data, a length of 0, or bytes that do not fit in the flash.
+    // From the erase to the last block the termination signals are held
+    // (one that came is handed to DeferSignal for the shell to act on
+    // afterwards), and the erase and each block are tried up to
+    // kSasFlashWriteTries times. LastFlashUpdate() tells how it ended.
     virtual uint32_t KivUpdateFlashData(const char* data, int length, int offset);
+    const SasFlashOutcome& LastFlashUpdate() const { return m_flashOutcome; }
     virtual uint32_t KivReDiscovery();
 
     // Devices (code 0xF3). Each fills its record only from reply data, at
@@ -173,7 +194,9 @@ public:
     // S.M.A.R.T. and identification of an ATA disk; `out` holds 512 bytes.
     virtual uint32_t KivExeSMART(uint8_t op, uint8_t value, uint8_t* out, uint8_t target, uint8_t lun);
     // The whole image file into the flash from offset 0 (read whole first:
-    // 7 when it cannot be opened or read completely).
+    // 7 when it cannot be opened or read completely). The file's size is
+    // taken before anything is read: 6, with nothing read, erased or
+    // written, for an empty file or one larger than the flash.
     virtual uint32_t KivUpdateFirmware(const char* path);
 
     // Flash primitives (code 0xF6). The size is stored only when the
@@ -200,8 +223,12 @@ protected:
     std::unique_ptr<uint8_t[]> m_eventPage;
     int32_t m_transferUnit = 0;
     uint32_t m_lastPassBytes = 0;
+    SasFlashOutcome m_flashOutcome;
 
 private:
+    // One step of a flash update, tried up to kSasFlashWriteTries times.
+    template <class Step>
+    uint32_t Retried(Step step);
     // The exchange; *copied receives the number of payload bytes copied to
     // `reply` (0 for a status letter or a failure).
     uint32_t Exchange(uint8_t code, const void* data, uint32_t dataLen, void* reply, uint32_t replyCap,

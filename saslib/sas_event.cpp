@@ -82,10 +82,25 @@ bool CKivlibSAS::KivGetEventObject(int index, _EVENT_ELEMENT* out) {
 }
 
 uint32_t CKivlibSAS::KivUpdateFirmware(const char* path) {
+    m_flashOutcome = SasFlashOutcome();
     if (!path || !*path) return KIV_ERR_PARAM;
+    // The size first, from the opened file: an image the flash cannot hold
+    // is refused before a byte of it is read (a huge file is never brought
+    // into memory).
+    uint64_t fileSize = 0;
+    if (ImageFileSize(path, &fileSize) != ImageRead::Ok) return kSasRcFile;
+    if (fileSize == 0 || fileSize > kSasFlashMaxSize) return KIV_ERR_PARAM;
+    uint32_t flashSize = 0;
+    const uint32_t rc = KivGetFlashSize(&flashSize);
+    if (rc != KIV_OK) return rc;
+    if (fileSize > flashSize) return KIV_ERR_PARAM;
     std::vector<uint8_t> image;
     // The whole image is in memory before anything is erased.
-    if (ReadWholeFile(path, &image, 0x7FFFFFFF) != ImageRead::Ok) return kSasRcFile;
+    switch (ReadWholeFile(path, &image, flashSize)) {
+        case ImageRead::Ok: break;
+        case ImageRead::TooLarge: return KIV_ERR_PARAM;   // it grew since its size was taken
+        default: return kSasRcFile;
+    }
     if (image.empty()) return KIV_ERR_PARAM;
     return KivUpdateFlashData(reinterpret_cast<const char*>(image.data()), static_cast<int>(image.size()), 0);
 }

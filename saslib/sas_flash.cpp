@@ -5,7 +5,9 @@
 #include <new>
 
 #include "saslib/kivlib_sas.h"
+#include "util/deferred_signal.h"
 #include "util/le.h"
+#include "util/signal_hold.h"
 
 namespace zv {
 
@@ -77,7 +79,22 @@ uint32_t CKivlibSAS::KivFlashErase() {
     return SASCmdReadWrite(kSasCmdFlash, &fn, 1, reply, sizeof reply, len);
 }
 
+template <class Step>
+uint32_t CKivlibSAS::Retried(Step step) {
+    uint32_t rc = step();
+    for (int tries = 1; rc != KIV_OK && tries < kSasFlashWriteTries; ++tries) {
+        // Any other request first: the driver stops waiting for a reply that
+        // was lost, and the same request is then a new one, not a poll for
+        // the old. The size request changes nothing in the flash.
+        uint32_t size = 0;
+        KivGetFlashSize(&size);
+        rc = step();
+    }
+    return rc;
+}
+
 uint32_t CKivlibSAS::KivUpdateFlashData(const char* data, int length, int offset) {
+    m_flashOutcome = SasFlashOutcome();
     if (!data || length <= 0) return KIV_ERR_PARAM;
     uint32_t size = 0;
     uint32_t rc = KivGetFlashSize(&size);
@@ -108,16 +125,40 @@ uint32_t CKivlibSAS::KivUpdateFlashData(const char* data, int length, int offset
     const uint32_t summed = size - 1 < kSasFlashTailSize - 1 ? size - 1 : kSasFlashTailSize - 1;
     image[size - 1] = ComputeCheckSum(image.get() + (size - 1 - summed), summed);
 
-    rc = KivFlashErase();
+    // From the erase on, the adapter holds no whole image until the last
+    // block is in: Ctrl-C, kill or a dropped terminal must not cut this in
+    // two. A signal that comes waits, and is answered once the command has
+    // said how the update ended.
+    struct HeldUntilWritten {
+        SasFlashOutcome& outcome;
+        SignalHold hold;
+        ~HeldUntilWritten() {
+            for (int sig = hold.TakePending(); sig != 0; sig = hold.TakePending()) {
+                if (outcome.heldSignal == 0) outcome.heldSignal = sig;
+                DeferSignal(sig);
+            }
+        }
+    } held{m_flashOutcome, {}};
+
+    m_flashOutcome.blocks = (size + kSasFlashBlockSize - 1) / kSasFlashBlockSize;
+    m_flashOutcome.eraseSent = true;
+    rc = Retried([this] { return KivFlashErase(); });
     if (rc != KIV_OK) return rc;
+    m_flashOutcome.erased = true;
 
     for (uint32_t at = 0; at < size; at += kSasFlashBlockSize) {
         const uint32_t piece = size - at < kSasFlashBlockSize ? size - at : kSasFlashBlockSize;
         uint8_t block[kSasFlashBlockSize] = {};
         std::memcpy(block, image.get() + at, piece);
-        rc = KivFlashWrite(block, at);
-        if (rc != KIV_OK) break;   // left erased and partly written; not retried
+        rc = Retried([&] { return KivFlashWrite(block, at); });
+        if (rc != KIV_OK) {
+            // Left erased and partly written: the caller must say so.
+            m_flashOutcome.failedBlock = at / kSasFlashBlockSize + 1;
+            m_flashOutcome.failedAddress = at;
+            return rc;
+        }
     }
+    m_flashOutcome.complete = true;
     return rc;
 }
 

@@ -18,6 +18,7 @@
 #include "console/output.h"
 #include "saslib/decode_adapter.h"
 #include "transport/ethernet.h"
+#include "util/deferred_signal.h"
 #include "util/signal_hold.h"
 #include "util/wipe.h"
 
@@ -413,6 +414,9 @@ int CCLI::RunAsInteractiveMode(int, char**) {
             int r = RunLine(buf);
             // The line may have carried a password.
             WipeBytes(buf, kLineBufferSize);
+            // A signal a command held (a flash must not be cut in two) acts
+            // now that the command has said how it ended.
+            ActOnDeferredSignal();
             if (r == -1) return -1;
         }
         if (!json) Output("\n");
@@ -908,7 +912,10 @@ int ZvMain(int argc, char** argv) {
         signal(SIGINT, SIG_IGN);
         return g_cli.RunAsInteractiveMode(argc, argv);
     }
-    return g_cli.RunAsNonInteractiveMode(argc, argv);
+    const int r = g_cli.RunAsNonInteractiveMode(argc, argv);
+    // A signal the command held acts now that its output is out.
+    ActOnDeferredSignal();
+    return r;
 }
 
 }  // namespace zv

@@ -19,6 +19,14 @@ struct SgOutcome {
 // Host status the stand-ins report for "busy, try again".
 constexpr uint16_t kSimHostBusy = 0x02;
 
+// The process whose SG_IO request a device is answering now: set by the
+// supervisor of zodiviz-sgsim around each request; 0 when the devices are
+// answered in the program's own process.
+inline int& SgRequester() {
+    static int pid = 0;
+    return pid;
+}
+
 class SimScsiDevice {
 public:
     virtual ~SimScsiDevice() = default;

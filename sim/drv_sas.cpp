@@ -1,5 +1,7 @@
 #include "sim/drv_sas.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -144,6 +146,8 @@ SimSasDriver::Answer SimSasDriver::Exchange(const uint8_t* frame, size_t len) {
     const uint8_t code = len > 5 ? frame[5] : 0;
     const int fn = len > 7 ? frame[6] : -1;
     const FaultPlan plan = faults_.Match(code, fn);
+    // The program is signalled while its request is with the adapter.
+    if (plan.signal && SgRequester() > 0) ::kill(SgRequester(), plan.signal);
     std::vector<uint8_t> reply;
     if (plan.reset) ++restarts;   // the request is lost with the restart
     else if (plan.silence) {

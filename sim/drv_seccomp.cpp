@@ -381,7 +381,9 @@ bool ServeOne(int listener, const std::map<std::string, SimScsiDevice*>& devices
             // The request must still be pending once its memory is open: the
             // thread could have died and its number been taken by another.
             if (!mem.Ok() || ::ioctl(listener, SECCOMP_IOCTL_NOTIF_ID_VALID, &req->id) != 0) return true;
+            SgRequester() = static_cast<int>(req->pid);
             resp->error = ServeSgIo(mem, abi, arg(2), *it->second);
+            SgRequester() = 0;
         }
     }
     if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, resp) != 0 && errno != ENOENT) return errno == EINTR;

@@ -32,7 +32,7 @@ const KindName kKinds[] = {
     {FaultKind::kOtherPort, "otherport", false},
     {FaultKind::kSilence, "silence", false},   {FaultKind::kReset, "reset", false},
     {FaultKind::kDriverCode, "drv", true},     {FaultKind::kHostError, "hosterr", false},
-    {FaultKind::kIoctl, "ioctl", false},
+    {FaultKind::kIoctl, "ioctl", false},       {FaultKind::kSignal, "signal", true},
 };
 
 }  // namespace
@@ -88,6 +88,10 @@ bool ParseFaultRule(const std::string& text, FaultRule* out, std::string* err) {
             }
             if (r.kind == FaultKind::kDriverCode && (r.value == 0 || r.value == 1)) {
                 *err = "drv takes a driver return code other than 0 and 1 (which mean success)";
+                return false;
+            }
+            if (r.kind == FaultKind::kSignal && (r.value == 0 || r.value > 64)) {
+                *err = "signal takes a signal number from 1 to 64";
                 return false;
             }
             if (r.kind == FaultKind::kNoise && (r.value == 0 || r.value > 1400)) {
@@ -152,7 +156,8 @@ std::string FaultRuleText(const FaultRule& rule) {
     if (rule.kind == FaultKind::kStatus) s += std::string("=") + rule.letter;
     else if (rule.kind == FaultKind::kDelay || rule.kind == FaultKind::kTruncate ||
              rule.kind == FaultKind::kGarbage || rule.kind == FaultKind::kNoise ||
-             rule.kind == FaultKind::kOversize || rule.kind == FaultKind::kDriverCode)
+             rule.kind == FaultKind::kOversize || rule.kind == FaultKind::kDriverCode ||
+             rule.kind == FaultKind::kSignal)
         s += "=" + std::to_string(rule.value);
     if (rule.code >= 0) s += ",code=" + std::to_string(rule.code);
     if (rule.fn >= 0) s += ",fn=" + std::to_string(rule.fn);
@@ -221,6 +226,7 @@ FaultPlan FaultSet::Match(uint8_t code, int firstByte, int extFunction) {
         case FaultKind::kDriverCode: plan.driverCode = it->value; break;
         case FaultKind::kHostError: plan.hostError = true; break;
         case FaultKind::kIoctl: plan.ioctlError = true; break;
+        case FaultKind::kSignal: plan.signal = static_cast<int>(it->value); break;
         }
         if (it->remaining > 0 && --it->remaining == 0) it = rules_.erase(it);
         else ++it;

@@ -31,6 +31,10 @@
 //                     fail with a host error until the next request
 //   ioctl             driver stand-in only: the SG_IO calls that would bring
 //                     this request's reply fail (EIO) until the next request
+//   signal=N          SAS driver stand-in behind zodiviz-sgsim only: signal N
+//                     goes to the program that made the request when it
+//                     arrives (as a Ctrl-C in the middle of a download
+//                     would); the request is answered as usual
 //
 // fn=F matches only requests whose first data byte (the function of the
 // SAS command codes) is F; ext=F only extended requests (code 31) whose
@@ -50,7 +54,7 @@ namespace sim {
 
 enum class FaultKind {
     kDrop, kDelay, kDuplicate, kBadChecksum, kTruncate, kOversize, kGarbage, kNoise, kStatus, kOtherPort,
-    kSilence, kReset, kDriverCode, kHostError, kIoctl
+    kSilence, kReset, kDriverCode, kHostError, kIoctl, kSignal
 };
 
 struct FaultRule {
@@ -58,7 +62,7 @@ struct FaultRule {
     int code = -1;          // -1: every command code
     int fn = -1;            // -1: every first data byte
     int ext = -1;           // -1: every extended function
-    uint32_t value = 0;     // delay ms, truncate length, oversize length, garbage or noise bytes, driver code
+    uint32_t value = 0;     // delay ms, truncate length, oversize length, garbage or noise bytes, driver code, signal
     char letter = 'O';      // for kStatus
     int remaining = -1;     // -1: unlimited
     uint32_t after = 0;     // matching requests let through before the rule applies
@@ -87,6 +91,7 @@ struct FaultPlan {
     uint32_t driverCode = 0;   // 0: none
     bool hostError = false;
     bool ioctlError = false;
+    int signal = 0;            // 0: none
 };
 
 // Thread-safe list of rules.

@@ -282,7 +282,7 @@ bool ApplyMicrocode(SimSasEnclosure& e, const uint8_t* page, size_t len) {
     if (len < 24) return false;
     const uint8_t bufferId = page[11];
     const uint32_t offset = Be32(page + 12), image = Be32(page + 16), n = Be32(page + 20);
-    if (n > len - 24 || offset > image || n > image - offset || image > (16u << 20)) {
+    if (n > len - 24 || offset > image || n > image - offset || image > kSesMicrocodeMaxBytes) {
         e.microcodeStatus = 0x80;   // completed with errors
         return false;
     }

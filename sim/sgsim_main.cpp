@@ -42,6 +42,7 @@ namespace {
 const char kUsage[] =
     "usage: zodiviz-sgsim [--raid N[=SCENARIO]]... [--sas N[=DEVICEID]]... [--sas-scenario N=FILE]...\n"
     "                     [--disk N]... [--busy N=K]... [--fault N=RULE]... [--requests FILE]\n"
+    "                     [--flash N=FILE]...\n"
     "                     [--procfs]\n"
     "                     -- PROGRAM [ARGS...]\n"
     "\n"
@@ -69,6 +70,8 @@ const char kUsage[] =
     "                       took, in order: one line per node, \"/dev/sgN: 19 35 ...\";\n"
     "                       for a SAS adapter code/function of each new request\n"
     "                       (\"/dev/sgN: 240/1 240/2\"; polls of one in flight not counted)\n"
+    "  --flash N=FILE       at the end, write the flash of the SAS adapter on\n"
+    "                       /dev/sgN (its whole content, byte for byte) to FILE\n"
     "  --procfs             show the SCSI generic tables /proc/scsi/sg/devices and\n"
     "                       device_strs even where the host's kernel has no\n"
     "                       /proc/scsi (there /proc becomes a folder of links to\n"
@@ -129,6 +132,7 @@ struct Options {
     std::map<std::string, int> busy;   // node path -> refused exclusive opens
     std::map<std::string, std::vector<FaultRule>> faults;   // node path -> fault rules
     std::string requestsFile;
+    std::map<std::string, std::string> flashFiles;   // node path -> file for its adapter's flash
     bool procfs = false;
 };
 
@@ -163,6 +167,11 @@ int Parse(int argc, char** argv, Options* o) {
             long k = 0;
             if (!ParseNumber(extra, 10, 1, 1000000, &k)) return Usage("bad count in '" + v + "'");
             o->busy["/dev/sg" + std::to_string(sg)] = static_cast<int>(k);
+            continue;
+        }
+        if (a == "--flash") {
+            if (extra.empty()) return Usage("--flash needs N=FILE");
+            o->flashFiles["/dev/sg" + std::to_string(sg)] = extra;
             continue;
         }
         if (a == "--fault") {
@@ -222,6 +231,12 @@ int Parse(int argc, char** argv, Options* o) {
             if ("/dev/sg" + std::to_string(d.node.sg) == kv.first && d.kind != LocalDevice::Kind::kDisk)
                 controller = true;
         if (!controller) return Usage("no RAID controller or SAS adapter on " + kv.first + " for --fault");
+    }
+    for (const auto& kv : o->flashFiles) {
+        bool adapter = false;
+        for (const LocalDevice& d : o->machine)
+            if ("/dev/sg" + std::to_string(d.node.sg) == kv.first && d.kind == LocalDevice::Kind::kSas) adapter = true;
+        if (!adapter) return Usage("no SAS adapter on " + kv.first + " for --flash");
     }
     return -1;   // go on
 }
@@ -308,6 +323,18 @@ int SetUpNamespace(const std::vector<LocalDevice>& machine, bool procfs, std::st
     return -1;   // go on
 }
 
+// The whole flash of an adapter, byte for byte.
+bool WriteFlash(const std::string& file, SimSasDriver& sas) {
+    const std::vector<uint8_t>& flash = sas.Adapter().Flash();
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) {
+        std::fprintf(stderr, "zodiviz-sgsim: cannot write %s: %s\n", file.c_str(), std::strerror(errno));
+        return false;
+    }
+    const bool ok = flash.empty() || std::fwrite(flash.data(), 1, flash.size(), f) == flash.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 // The codes each RAID controller took, one line per node; for a SAS
 // adapter code/function of each request it was handed.
 bool WriteRequests(const std::string& file, const std::map<std::string, SimScsiDevice*>& devices) {
@@ -377,6 +404,10 @@ int Run(int argc, char** argv) {
                          kv.second);
         if (rc < 0) rc = 2;
         if (!o.requestsFile.empty() && !WriteRequests(o.requestsFile, devices)) rc = 2;
+        for (const auto& kv : o.flashFiles) {
+            auto* sas = dynamic_cast<SimSasDriver*>(devices[kv.first]);
+            if (sas && !WriteFlash(kv.second, *sas)) rc = 2;
+        }
     }
     if (!stage.empty()) {
         ::umount2(stage.c_str(), MNT_DETACH);

@@ -29,7 +29,7 @@ const char kUsage[] =
     "                    one of drop, delay=MS, dup, badsum, truncate=N, oversize[=LEN],\n"
     "                    garbage=N, noise=N, status=LETTER, otherport, silence, reset\n"
     "                    (and behind zodiviz-sgsim's driver stand-ins drv=RC, hosterr,\n"
-    "                    ioctl)\n"
+    "                    ioctl, and signal=N for a SAS adapter)\n"
     "  --ready-file PATH write the first port to PATH once listening\n"
     "  --help            show this text\n";
 

@@ -16,8 +16,6 @@ namespace zv {
 constexpr int kMaxControllers = 64;
 // SCSI generic numbers the RAID discovery tries (0..256).
 constexpr int kMaxSgProbe = 257;
-// Positions of the SCSI device list the SAS discovery looks at.
-constexpr int kMaxSasListPositions = 64;
 template <class Base, class T>
 class CControllerSet {
 public:
@@ -61,12 +59,14 @@ public:
         return added;
     }
     // SAS adapters, in the order of the SCSI device list. The list is
-    // scanned once and serves every position.
+    // scanned once and serves every position; every position is looked at
+    // (an adapter's own device, target 136, sorts after the disks of lower
+    // hosts, however many there are), until the controller map is full.
     virtual int DiscoverySASAdpaterDevice() {
         int added = 0;
         SgDeviceList list;
         std::unique_ptr<LinuxPassIoctlSASInterface> transport(new LinuxPassIoctlSASInterface());
-        for (int i = 0; i < kMaxSasListPositions && i < list.Count(); ++i) {
+        for (int i = 0; i < list.Count() && added < kMaxControllers; ++i) {
             if (!transport->init(list, i)) continue;
             T* obj = new T();
             obj->SetConnectionKind(CONN_SAS);

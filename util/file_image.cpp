@@ -40,6 +40,18 @@ ImageRead ReadWholeFile(const char* path, std::vector<uint8_t>* out, uint64_t ma
     }
 }
 
+ImageRead ImageFileSize(const char* path, uint64_t* size, FileSystem* fsp) {
+    FileSystem& fs = fsp ? *fsp : DefaultFileSystem();
+    *size = 0;
+    if (!path || !*path) return ImageRead::CannotOpen;
+    FileHandle fd(fs, fs.Open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0));
+    if (!fd.ok()) return ImageRead::CannotOpen;
+    struct stat st;
+    if (fs.Fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return ImageRead::CannotOpen;
+    *size = static_cast<uint64_t>(st.st_size);
+    return ImageRead::Ok;
+}
+
 bool PathExists(const char* path, FileSystem* fsp) {
     FileSystem& fs = fsp ? *fsp : DefaultFileSystem();
     struct stat st;

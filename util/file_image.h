@@ -26,6 +26,10 @@ enum class ImageRead : uint8_t {
 ImageRead ReadWholeFile(const char* path, std::vector<uint8_t>* out, uint64_t maxBytes = 256u << 20,
                         FileSystem* fs = nullptr);
 
+// The size of the regular file at `path`, taken with fstat of the opened
+// file; nothing is read. CannotOpen as for ReadWholeFile.
+ImageRead ImageFileSize(const char* path, uint64_t* size, FileSystem* fs = nullptr);
+
 // Whether anything (a file, a folder, a link, even a dangling one) has
 // this name.
 bool PathExists(const char* path, FileSystem* fs = nullptr);

@@ -4,10 +4,13 @@
 // the event ring, firmware updates and refusals. Needs root and a native
 // run; elsewhere these tests are skipped (the in-process tests in
 // tests/commands cover both builds).
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "json_check.h"
 #include "local_env.h"
@@ -33,9 +36,9 @@ protected:
 #ifdef ZV_SGSIM_PATH
         const std::string in = dir_.path() + "/stdin", o = dir_.path() + "/stdout", e = dir_.path() + "/stderr";
         EXPECT_TRUE(WriteText(in, input));
-        const std::string cmd = std::string(ZV_SGSIM_PATH) + " --sas-scenario 0=" +
-                                (scenario.empty() ? scenario_ : scenario) + " -- " + ZV_TOOL_PATH + " " + args +
-                                " <" + in + " >" + o + " 2>" + e;
+        const std::string cmd = prefix_ + std::string(ZV_SGSIM_PATH) + " --sas-scenario 0=" +
+                                (scenario.empty() ? scenario_ : scenario) + simOptions_ + " -- " + ZV_TOOL_PATH +
+                                " " + args + " <" + in + " >" + o + " 2>" + e;
         const int st = std::system(cmd.c_str());
         out_ = ReadFile(o);
         err_ = ReadFile(e);
@@ -51,6 +54,8 @@ protected:
 
     TempDir dir_;
     std::string scenario_, out_, err_;
+    std::string simOptions_;   // more options of the simulated machine (" --fault 0=...")
+    std::string prefix_;       // shell words before the simulator ("ulimit -v N; ")
 };
 
 TEST_F(SasE2ETest, EveryDeviceKindListedAndShown) {
@@ -153,6 +158,56 @@ TEST_F(SasE2ETest, Refusals) {
         EXPECT_EQ(c.status, Run("curctrl=1 " + c.args)) << c.args << "\n" << out_;
         EXPECT_TRUE(Has(c.shows)) << c.args << "\n" << out_;
     }
+}
+
+// Ctrl-C in the middle of the adapter's flash: the simulated adapter sends
+// SIGINT to the tool when block 29 of 128 arrives, and answers it late. The
+// flash is finished and reported first; the tool then ends as SIGINT ends
+// it (the simulator reports 128 + 2).
+TEST_F(SasE2ETest, InterruptDuringTheAdapterFlashWaitsForTheLastBlock) {
+    std::string image(65536, '\0');
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 31 + i / 509);
+    const std::string img = dir_.path() + "/bios.bin", flash = dir_.path() + "/flash", reqs = dir_.path() + "/reqs";
+    ASSERT_TRUE(WriteText(img, image));
+    simOptions_ = " --fault 0=signal=2,code=246,fn=3,after=28,count=1 --fault 0=delay=300,code=246,fn=3,after=28,count=1"
+                  " --flash 0=" + flash + " --requests " + reqs;
+    EXPECT_EQ(128 + SIGINT, Run("curctrl=1 sys updatebios path=" + img)) << out_ << err_;
+    EXPECT_NE(std::string::npos,
+              out_.find("Message: Please Restart HBA To Take Effect\n"
+                        "Message: SIGINT Was Held Until The Flash Update Ended\n"
+                        "GuiErrMsg<0x00>: Success.\n"))
+        << out_;
+    // The flash holds the whole image, the last byte its closing checksum.
+    const std::string got = ReadFile(flash);
+    ASSERT_EQ(image.size(), got.size());
+    EXPECT_EQ(0, std::memcmp(got.data(), image.data(), image.size() - 1));
+    uint8_t sum = 0;
+    for (size_t i = got.size() - 256; i < got.size(); ++i) sum = static_cast<uint8_t>(sum + got[i]);
+    EXPECT_EQ(0, sum);
+    // One erase and 128 block writes.
+    const std::string r = ReadFile(reqs);
+    size_t erases = 0, writes = 0;
+    for (size_t at = r.find(" 246/"); at != std::string::npos; at = r.find(" 246/", at + 1)) {
+        if (r.compare(at, 7, " 246/2 ") == 0 || r.compare(at, 7, " 246/2\n") == 0) ++erases;
+        if (r.compare(at, 7, " 246/3 ") == 0 || r.compare(at, 7, " 246/3\n") == 0) ++writes;
+    }
+    EXPECT_EQ(1u, erases) << r;
+    EXPECT_EQ(128u, writes) << r;
+}
+
+// A 1.5 GB image (a sparse file) in a tool whose memory is limited: refused
+// for its size, nothing erased, where reading it whole used to abort.
+TEST_F(SasE2ETest, HugeAdapterImageIsRefusedBeforeItIsRead) {
+    const std::string big = dir_.path() + "/huge.bin", reqs = dir_.path() + "/reqs";
+    const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, ::ftruncate(fd, off_t{1536} << 20));
+    ::close(fd);
+    prefix_ = "ulimit -v 262144; ";
+    simOptions_ = " --requests " + reqs;
+    EXPECT_EQ(6, Run("curctrl=1 sys updatebios path=" + big)) << out_ << err_;
+    EXPECT_TRUE(Has("GuiErrMsg<0x06>: The Wrong Parameter(s).\n")) << out_;
+    EXPECT_EQ(std::string::npos, ReadFile(reqs).find(" 246/2")) << "nothing erased";
 }
 
 TEST_F(SasE2ETest, DefaultMachineAdapterCarriesATopology) {

@@ -107,6 +107,23 @@ TEST_F(SgsimE2ETest, ControllerNumbersThatWouldWrapSelectNothing) {
     EXPECT_NE(std::string::npos, out.find("[*] 1   ")) << out;
 }
 
+// A server with 200 disks in front of its SAS adapter: the adapter's own
+// device sorts after every disk of the lower hosts, at list position 201,
+// and is still found and numbered after the RAID controller.
+TEST_F(SgsimE2ETest, AdapterBehindTwoHundredDisksIsListed) {
+    std::string machine = "--raid 0";
+    for (int i = 1; i <= 200; ++i) machine += " --disk " + std::to_string(i);
+    machine += " --sas 201";
+    std::string out;
+    EXPECT_EQ(0, Run(machine, "main", "", &out)) << err_;
+    const size_t raid = out.find("[ ] 1   KIV-1880   Raid Controller  PCI\n");
+    const size_t raidSelected = out.find("[*] 1   KIV-1880   Raid Controller  PCI\n");
+    EXPECT_TRUE(raid != std::string::npos || raidSelected != std::string::npos) << out;
+    EXPECT_NE(std::string::npos, out.find("[ ] 2   KIV-6320   SAS Adapter      PCI\n")) << out;
+    EXPECT_EQ(0, Run(machine, "curctrl=2 dbg flashinfo", "", &out)) << err_;
+    EXPECT_NE(std::string::npos, out.find("Flash Size = 65536\n")) << out;
+}
+
 TEST_F(SgsimE2ETest, SavedReportsAndPassword) {
     const std::string scn = dir_.path() + "/locked.scn";
     ASSERT_TRUE(WriteText(scn, "[controller]\nname = locked\nmodel = KIV-1882\npassword = 4862\n"));

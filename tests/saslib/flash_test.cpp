@@ -1,12 +1,19 @@
 // The SAS adapter's flash through the library, the real pass-through
 // transport and the simulated adapter: size, the whole-image update with its
 // closing checksum, and the identity texts kept in the flash.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
 #include "local_env.h"
 #include "saslib/kivlib_sas.h"
 #include "transport/passioctl_sas.h"
+#include "util/deferred_signal.h"
+#include "util/signal_hold.h"
 #include "util/le.h"
 
 namespace zv {
@@ -191,9 +198,14 @@ class LyingAdapterTransport : public LinuxPassIoctlSASInterface {
 public:
     int64_t shortAt = -1;
     uint32_t reportedSize = 0;
+    int64_t signalAtWrite = -1;   // the write to this address raises `signal` as it is sent
+    int signal = 0;
     int32_t syncSend(_IF_CMD_BLOCK* b) override {
         const uint8_t* f = b->writeBuffer;
         if (b->writeLength >= 8 && f[5] == kSasCmdFlash) {
+            if (f[6] == kSasFlashFnWrite && signalAtWrite >= 0 && b->writeLength >= 12 &&
+                rd32(f + 7) == static_cast<uint32_t>(signalAtWrite))
+                raise(signal);
             if (f[6] == kSasFlashFnRead && shortAt >= 0 && b->writeLength >= 12 &&
                 rd32(f + 7) == static_cast<uint32_t>(shortAt))
                 return Answer(b, Bytes{'A'});
@@ -237,6 +249,46 @@ TEST_F(LyingAdapterTest, ShortReadFailsBeforeTheFlashIsErased) {
     EXPECT_EQ(5u, lib_.KivUpdateFlashData("XYZ", 3, 900));
     EXPECT_EQ(before, adapter().Flash());
     EXPECT_EQ(0, adapter().State().flashErases + adapter().State().flashWrites);
+}
+
+// A termination signal in the middle of the writes waits until the last
+// block is in, and is handed on for the shell; acting on it then ends the
+// process as the signal does. Each signal in a child process of its own.
+TEST_F(LyingAdapterTest, SignalDuringTheWritesWaitsForTheLastBlock) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        adapter().ResetFlash(8192);
+        adapter().State().flashWrites = 0;
+        t_->signalAtWrite = 4096;
+        t_->signal = sig;
+        int report[2];
+        ASSERT_EQ(0, pipe(report));
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            close(report[0]);
+            ClearDeferredSignal();
+            char verdict = 'k';
+            if (lib_.KivSetModelString("XYZ") != 0) verdict = 'r';
+            else if (adapter().State().flashWrites != 16) verdict = 'w';   // every block written
+            else if (!lib_.LastFlashUpdate().complete || lib_.LastFlashUpdate().heldSignal != sig) verdict = 'o';
+            else if (DeferredSignal() != sig) verdict = 'd';
+            if (write(report[1], &verdict, 1) != 1) _exit(3);
+            ActOnDeferredSignal();
+            _exit(4);
+        }
+        close(report[1]);
+        char verdict = 0;
+        const ssize_t got = read(report[0], &verdict, 1);
+        close(report[0]);
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        EXPECT_EQ(1, got) << SignalName(sig) << ": the signal ended the flash before the last block";
+        EXPECT_EQ('k', verdict) << SignalName(sig);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << SignalName(sig) << " " << status;
+    }
 }
 
 TEST_F(LyingAdapterTest, SizeNoAdapterHasIsNotBelieved) {

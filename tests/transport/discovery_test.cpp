@@ -84,33 +84,36 @@ TEST(Discovery, AtMost64Controllers) {
 }
 
 // A full machine, nodes sg0..sg255, one SCSI host each (so the device list
-// is in node order): controllers on the first and the last node, adapters at
-// list positions 1 and 63 are found; an adapter at position 64 is beyond
-// the positions the adapter discovery looks at.
+// is in node order): controllers on the first and the last node, and the
+// adapters at list positions 1, 63, 64 and 254 are all found, in list order
+// (an adapter sorts after every disk of the hosts before it, however many).
 class FullMachineTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FullMachineTest, DevicesAtSg0ToSg255StillFindControllersAtBothEnds) {
+    const int adapters[] = {1, 63, 64, 254};
+    const uint16_t ids[] = {kSasDevice6300, 0x6399, 0x6364, 0x6354};
     std::vector<LocalDevice> mach;
     for (int i = 0; i < 256; ++i) {
         if (i == 0 || i == 255) mach.push_back(sim::RaidNode(i, i, i == 0 ? "KIV-1880" : "KIV-1883"));
-        else if (i == 1 || i == 63 || i == 64) mach.push_back(sim::SasNode(i, i));
+        else if (i == 1 || i == 63 || i == 64 || i == 254) mach.push_back(sim::SasNode(i, i));
         else mach.push_back(sim::DiskNode(i, 0, i));
     }
     SimMachine m(mach, GetParam());
-    m.Sas(1)->Adapter().State().deviceId = kSasDevice6300;
-    m.Sas(63)->Adapter().State().deviceId = 0x6399;
+    for (size_t k = 0; k < 4; ++k) m.Sas(adapters[k])->Adapter().State().deviceId = ids[k];
     RaidSet raid;
     SasSet sas;
     ASSERT_EQ(2, raid.DiscoveryAllDevice(2));
     EXPECT_EQ("KIV-1880", Name(raid.at(0)));
     EXPECT_EQ("KIV-1883", Name(raid.at(1)));
-    ASSERT_EQ(2, sas.DiscoverySASAdpaterDevice());
-    _Adapter_Info a{}, b{};
-    ASSERT_EQ(0u, sas.at(0)->SASGetHBAInfo(&a));
-    ASSERT_EQ(0u, sas.at(1)->SASGetHBAInfo(&b));
-    EXPECT_EQ(kSasDevice6300, a.deviceId.get());
-    EXPECT_EQ(0x6399, b.deviceId.get());
-    for (const std::string& p : m.host().openedPaths) EXPECT_NE("/dev/sg64", p);
+    m.host().openedPaths.clear();
+    ASSERT_EQ(4, sas.DiscoverySASAdpaterDevice());
+    // The adapters' nodes alone are opened: a disk's position costs no open.
+    EXPECT_EQ(std::vector<std::string>({"/dev/sg1", "/dev/sg63", "/dev/sg64", "/dev/sg254"}), m.host().openedPaths);
+    for (int k = 0; k < 4; ++k) {
+        _Adapter_Info a{};
+        ASSERT_EQ(0u, sas.at(k)->SASGetHBAInfo(&a)) << k;
+        EXPECT_EQ(ids[k], a.deviceId.get()) << k;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutProcfs, FullMachineTest, ::testing::Bool());
