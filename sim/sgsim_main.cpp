@@ -53,7 +53,8 @@ const char kUsage[] =
     "sata.scn and sas.scn) and a SAS adapter on sg6 with a port multiplier, an\n"
     "expander, an enclosure and disks behind it. As with the SCSI generic driver,\n"
     "an exclusive open of a node fails (EBUSY) while another process holds it from\n"
-    "an exclusive open. Needs root (private mount namespace).\n"
+    "an exclusive open. PROGRAM without a slash is looked up on PATH. Needs root\n"
+    "(private mount namespace).\n"
     "\n"
     "  --raid N[=SCENARIO]  a RAID controller (scenario file of zodiviz-sim)\n"
     "  --sas N[=DEVICEID]   a SAS adapter (PCI device id in hex, default 6320)\n"
@@ -85,6 +86,27 @@ const char kUsage[] =
 int Usage(const std::string& msg) {
     std::fprintf(stderr, "zodiviz-sgsim: %s\n%s", msg.c_str(), kUsage);
     return 2;
+}
+
+// Looks a program name up the way a shell does: a name with a slash is taken
+// as it is, any other is searched for in the folders of PATH (an empty entry
+// being the working folder). Empty when nothing executable is found.
+std::string FindProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    const char* env = std::getenv("PATH");
+    const std::string path = env ? env : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    for (;;) {
+        const size_t end = path.find(':', start);
+        std::string dir = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + name;
+        struct stat st;
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (end == std::string::npos) return std::string();
+        start = end + 1;
+    }
 }
 
 int Fail(const std::string& what) {
@@ -129,6 +151,7 @@ struct Options {
     std::vector<uint16_t> sasIds;   // per machine entry (kSas only)
     std::map<size_t, SasScenario> sasScenarios;   // machine entry -> adapter and topology
     std::vector<char*> program;
+    std::string programPath;   // program[0] as found on PATH
     std::map<std::string, int> busy;   // node path -> refused exclusive opens
     std::map<std::string, std::vector<FaultRule>> faults;   // node path -> fault rules
     std::string requestsFile;
@@ -212,6 +235,12 @@ int Parse(int argc, char** argv, Options* o) {
     }
     for (; i < argc; ++i) o->program.push_back(argv[i]);
     if (o->program.empty()) return Usage("no program given");
+    o->programPath = FindProgram(o->program[0]);
+    if (o->programPath.empty()) {
+        std::fprintf(stderr, "zodiviz-sgsim: %s: not found on PATH\n", o->program[0]);
+        return 127;
+    }
+    o->program[0] = &o->programPath[0];
     o->program.push_back(nullptr);
     if (o->machine.empty()) {
         std::string err;

@@ -2,6 +2,7 @@
 // requests are answered by zodiviz-sgsim through seccomp user notification
 // in a private mount namespace. Needs root and a native run (qemu-i386 does
 // not carry SG_IO); elsewhere these tests are skipped.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,26 @@ TEST_F(SgsimE2ETest, InteractiveListAndSelection) {
     EXPECT_NE(std::string::npos, second) << out;
     EXPECT_NE(std::string::npos, out.find("None.       Parameter: <curctrl=xx>\n", second)) << out;
     EXPECT_NE(std::string::npos, out.find("ErrMsg: ", second)) << out;   // no password on an adapter
+}
+
+// The program is looked up on PATH, as a shell would ("zodiviz-sgsim --
+// zodiviz" after the package is installed); a name found nowhere is said.
+TEST_F(SgsimE2ETest, ProgramIsFoundOnPath) {
+#ifdef ZV_SGSIM_PATH
+    const std::string bin = dir_.path() + "/bin";
+    ASSERT_EQ(0, ::mkdir(bin.c_str(), 0755));
+    ASSERT_EQ(0, ::symlink(ZV_TOOL_PATH, (bin + "/zodiviz").c_str()));
+    const std::string o = dir_.path() + "/out", e = dir_.path() + "/err";
+    const std::string base = "PATH=/nowhere:" + bin + ":/usr/bin:/bin " + std::string(ZV_SGSIM_PATH) + " -- ";
+    int st = std::system((base + "zodiviz curctrl=1 sys info >" + o + " 2>" + e).c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(0, WEXITSTATUS(st)) << ReadFile(e);
+    EXPECT_EQ(0u, ReadFile(o).find("The System Information\n")) << ReadFile(o);
+    st = std::system((base + "zodiviz-no-such-program >" + o + " 2>" + e).c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(127, WEXITSTATUS(st));
+    EXPECT_EQ("zodiviz-sgsim: zodiviz-no-such-program: not found on PATH\n", ReadFile(e));
+#endif
 }
 
 TEST_F(SgsimE2ETest, OneShotPicksControllersByNodeOrder) {
