@@ -354,7 +354,7 @@ TEST_F(ShellLocalTest, PasswordLeavesNoCopyInTheArgumentsOrTheLine) {
     EXPECT_EQ(nullptr, std::strstr(a3, "4862"));
     EXPECT_EQ(std::string(4, '\0'), std::string(a3 + 9, 4));
     EXPECT_EQ(nullptr, std::strstr(g_cli.LineBuffer(), "4862"));
-    EXPECT_STREQ("4862", g_cli.RaidSet().at(1)->GetPassword());   // kept where it is used
+    EXPECT_STREQ("4862", g_cli.Raid(1)->GetPassword());   // kept where it is used
 
     // A refused run wipes it as well.
     char b3[] = "password=4862";
