@@ -185,10 +185,43 @@ TEST_F(ShellLocalTest, PasswordOnAnAdapterIsRefused) {
     ASSERT_EQ(0, Run("set curctrl=3", &out));
     EXPECT_EQ(1, Run("set password=4862", &out));
     EXPECT_NE(std::string::npos, out.find("ErrMsg: ")) << out;
+    const int before = machine_.Sas(6)->exchanges;
     EXPECT_EQ(1, Run("set curctrl=3 password=4862", &out));
     EXPECT_NE(std::string::npos, out.find("ErrMsg: ")) << out;
-    EXPECT_EQ(0, machine_.Sas(6)->exchanges - machine_.Sas(6)->exchanges);
+    EXPECT_EQ(before, machine_.Sas(6)->exchanges);
     EXPECT_FALSE(machine_.Raid(5)->Controller().LoggedIn());
+}
+
+// The adapter's model, read from its identity record, is asked for only
+// when a document names it: a text run costs the command's own exchanges,
+// and a document the same ones after the identity record.
+TEST_F(ShellLocalTest, AdapterModelCostsAnExchangeOnlyInADocument) {
+    ASSERT_EQ(0, Run("set curctrl=3"));
+    sim::SimSasDriver* sas = machine_.Sas(6);
+    auto runIn = [&](OutputForm form, std::string* out, int* r) {
+        SetOutputForm(form);
+        const size_t before = sas->taken.size();
+        {
+            zvtest::CaptureStdout document;
+            CapturedOutput cap;
+            *r = g_cli.RunLine("sys info");
+            *out = cap.Text() + document.Text();
+        }
+        SetOutputForm(OutputForm::Text);
+        return std::vector<std::vector<uint8_t>>(sas->taken.begin() + static_cast<long>(before), sas->taken.end());
+    };
+    std::string text, json;
+    int textRc = -9, jsonRc = -9;
+    const auto textRequests = runIn(OutputForm::Text, &text, &textRc);
+    const auto jsonRequests = runIn(OutputForm::Json, &json, &jsonRc);
+    EXPECT_EQ(0, textRc) << text;
+    EXPECT_EQ(0, jsonRc) << json;
+    ASSERT_FALSE(textRequests.empty());
+    ASSERT_EQ(textRequests.size() + 1, jsonRequests.size());
+    EXPECT_TRUE(std::equal(textRequests.begin(), textRequests.end(), jsonRequests.begin() + 1));
+    EXPECT_NE(std::string::npos, json.find("\"kind\":\"sas\"")) << json;
+    EXPECT_NE(std::string::npos, json.find("\"model\":\"KIV-63")) << json;
+    EXPECT_EQ(std::string::npos, text.find("KIV-63")) << text;
 }
 
 TEST_F(ShellLocalTest, SwitchesTurnOnAndOff) {
