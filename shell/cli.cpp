@@ -592,37 +592,36 @@ int CCLI::RunAsNonInteractiveMode(int argc, char** argv) {
     DocBegin();
     DocSetCommand(ShownWords(command.data(), static_cast<int>(command.size())));
     if (badForm) ErrMsg("Invalid Parameter.");
-    int r;
-    {
-        // The words are copies: a secret goes from the argument memory
-        // before anything is contacted, and from the words once the command
-        // has run (or the run ends early).
-        WordList words;
-        SplitResult split = SplitResult::LineTooLong;
-        bool ctrlFits = true;
-        for (const char* a : switches)
-            if ((StartsWith(a, "curctrl=") || StartsWith(a, "ctrl=")) &&
-                std::strlen(std::strchr(a, '=') + 1) > kMaxCtrlValueLength)
-                ctrlFits = false;
-        if (ctrlFits) split = SplitArguments(command, &words);
-        WipeSecretWords(command.data(), static_cast<int>(command.size()));
-        r = RunOneShot(switches, words, ctrlFits ? split : SplitResult::LineTooLong);
-    }
+    int r = RunOneShot(switches, command);
     WipeSecretWords(command.data(), static_cast<int>(command.size()));   // also when the run ended early
     DocEnd(r);
     return r;
 }
 
-int CCLI::RunOneShot(const std::vector<char*>& switchList, WordList& words, SplitResult split) {
+int CCLI::RunOneShot(std::vector<char*>& switchList, std::vector<char*>& command) {
     int n = GetCtrlCount();
     m_curSlot = 0;
+    const int count = static_cast<int>(switchList.size());
+    char** switches = switchList.data();
+
     // Inputs that would not fit are refused before anything is contacted.
+    for (const char* a : switchList) {
+        if ((StartsWith(a, "curctrl=") || StartsWith(a, "ctrl=")) &&
+            std::strlen(std::strchr(a, '=') + 1) > kMaxCtrlValueLength) {
+            ErrMsg("Invalid Parameter.");
+            return 1;
+        }
+    }
+    // The words are copies: a secret goes from the argument memory before
+    // anything is contacted, and from the words once the command has run
+    // (or the run ends early).
+    WordList words;
+    const SplitResult split = SplitArguments(command, &words);
     if (split == SplitResult::LineTooLong) {
         ErrMsg("Invalid Parameter.");
         return 1;
     }
-    const int count = static_cast<int>(switchList.size());
-    char** switches = const_cast<char**>(switchList.data());
+    WipeSecretWords(command.data(), static_cast<int>(command.size()));
 
     char value[kMaxCtrlValueLength + 1];
     bool selected = false;

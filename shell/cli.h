@@ -176,7 +176,9 @@ private:
     // The rows of main's controller list; the result of a read that failed
     // (the list ends there), else 0.
     uint32_t GatherControllerList(ControllerListDisplay* list);
-    int RunOneShot(const std::vector<char*>& switches, WordList& words, SplitResult split);
+    // A one-shot run: the shell's switches (curctrl=, ctrl=, port=,
+    // debugout=, output=) and the command's arguments, in their order.
+    int RunOneShot(std::vector<char*>& switches, std::vector<char*>& command);
     DocController DescribeSlot(int slot);
     const ControllerSlot* Current() const;
     // Selects the controller that the address text names under the rule:
