@@ -450,6 +450,43 @@ TEST(ShellNoDevices, EmptyMachineSaysNone) {
     EXPECT_TRUE(host.openedPaths.empty());
 }
 
+// A machine with more devices than the map has slots: the RAID controllers
+// are numbered first, in node order, then the adapters, up to 64 slots; the
+// adapters past that are not numbered, and no Ethernet controller is added.
+TEST(ShellFullMap, ControllersFirstThenAdaptersUpTo64Slots) {
+    std::vector<sim::LocalDevice> mach;
+    for (int i = 0; i < 67; ++i) {
+        if (i == 0 || i == 66) mach.push_back(sim::RaidNode(i, i, i == 0 ? "KIV-1880" : "KIV-1883"));
+        else mach.push_back(sim::SasNode(i, i));
+    }
+    SimMachine m(mach, false);
+    g_cli.Reset();
+    g_cli.GenerateCtrlMap();
+    g_cli.SetCurrentSlot(0);
+    EXPECT_EQ(64, g_cli.SlotCount());
+    std::string out;
+    {
+        CapturedOutput cap;
+        EXPECT_EQ(0, g_cli.ExeMAINCmd(0, nullptr));
+        out = cap.Text();
+    }
+    EXPECT_NE(std::string::npos, out.find("[*] 1   KIV-1880   Raid Controller  PCI\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("[ ] 2   KIV-1883   Raid Controller  PCI\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("[ ] 3   KIV-63")) << out;
+    EXPECT_NE(std::string::npos, out.find("[ ] 64  KIV-63")) << out;
+    EXPECT_EQ(std::string::npos, out.find("[ ] 65 ")) << out;
+    {
+        CapturedOutput cap;
+        EXPECT_EQ(0, g_cli.cmdParser("set curctrl=64"));
+        EXPECT_EQ(63, g_cli.CurrentSlot());
+        EXPECT_EQ(1, g_cli.cmdParser("set password=1"));   // an adapter
+        EXPECT_EQ(1, g_cli.cmdParser("set curctrl=127.0.0.1"));
+        EXPECT_NE(std::string::npos, cap.Text().find("ErrMsg: Invalid Controller#.\n")) << cap.Text();
+    }
+    EXPECT_EQ(64, g_cli.SlotCount());
+    g_cli.Reset();
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace zv
