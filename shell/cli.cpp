@@ -29,22 +29,38 @@ CCLI g_cli;
 namespace {
 
 struct CatWord {
-    int code;
+    ShellWord code;
     const char* word;
 };
 
-// The shell's word table, searched in order; only codes 1, 2 and 9 are the
-// shell's own, every other word goes to the current controller.
+// The shell's word table, searched in order; only Main, Set and Exit are
+// the shell's own, every other word goes to the current controller.
 const CatWord CAT[] = {
-    {1, "main"}, {1, "help"}, {1, "dir"}, {1, "ls"}, {1, "?"},
-    {2, "set"},
-    {3, "rsf"}, {4, "vsf"}, {5, "disk"}, {6, "sys"}, {7, "event"}, {8, "hw"},
-    {9, "exit"}, {9, "bye"}, {9, "quit"}, {9, "q"},
-    {10, "net"}, {11, "mail"}, {12, "snmp"}, {13, "ntp"}, {14, "test"}, {15, "debug"},
-    {0, nullptr},
+    {ShellWord::Main, "main"}, {ShellWord::Main, "help"}, {ShellWord::Main, "dir"},
+    {ShellWord::Main, "ls"}, {ShellWord::Main, "?"},
+    {ShellWord::Set, "set"},
+    {ShellWord::Rsf, "rsf"}, {ShellWord::Vsf, "vsf"}, {ShellWord::Disk, "disk"},
+    {ShellWord::Sys, "sys"}, {ShellWord::Event, "event"}, {ShellWord::Hw, "hw"},
+    {ShellWord::Exit, "exit"}, {ShellWord::Exit, "bye"}, {ShellWord::Exit, "quit"}, {ShellWord::Exit, "q"},
+    {ShellWord::Net, "net"}, {ShellWord::Mail, "mail"}, {ShellWord::Snmp, "snmp"},
+    {ShellWord::Ntp, "ntp"}, {ShellWord::Test, "test"}, {ShellWord::Debug, "debug"},
+    {ShellWord::None, nullptr},
 };
 
-const char* const gSourceStr[] = {"", "PCI", "", "ETHERNET", "PCI"};
+bool IsShellOwn(ShellWord w) { return w == ShellWord::Main || w == ShellWord::Set || w == ShellWord::Exit; }
+
+// Interface names, by connection kind.
+const char* InterfaceName(int64_t kind) {
+    switch (kind) {
+        case CONN_PASS_IOCTL: return "PCI";
+        case CONN_ETHERNET: return "ETHERNET";
+        case CONN_SAS: return "PCI";
+        default: return "";
+    }
+}
+
+// The switches a one-shot command line may hold anywhere.
+const char* const kShellSwitches[] = {"curctrl=", "ctrl=", "port=", "debugout=", "output=", nullptr};
 
 const char kSetUsage[] = "Invalid Parameter. Use \"set -h\" For Details.";
 
@@ -158,6 +174,19 @@ private:
     std::unique_ptr<SignalHold> m_hold;
 };
 
+// Output goes to a stream of the caller's while it lives; then back to
+// where it went before.
+class OutputTo {
+public:
+    explicit OutputTo(FILE* stream) : m_previous(g_Fm) { SetOutput(stream); }
+    ~OutputTo() { SetOutput(m_previous); }
+    OutputTo(const OutputTo&) = delete;
+    OutputTo& operator=(const OutputTo&) = delete;
+
+private:
+    FILE* m_previous;
+};
+
 }  // namespace
 
 bool ParseIPv4(const char* text, uint32_t* networkOrder) {
@@ -199,32 +228,65 @@ bool CCLI::GetWordString(const char* line, size_t* pos, std::string* word) {
     return true;
 }
 
-bool CCLI::SeparateToIndividualArgument(WordList& out, const char* line) {
-    out.Clear();
-    if (!line) return true;
+namespace {
+
+// Adds the words of text to out until it holds kMaxWords; false when a word
+// is too long.
+bool AddWordsOf(const char* text, WordList* out) {
     size_t pos = 0;
-    // One scratch word large enough for any word of the line (so it is never
+    // One scratch word large enough for any word of the text (so it is never
     // moved), wiped when done.
     std::string w;
-    w.reserve(std::strlen(line) + 1);
+    w.reserve(std::strlen(text) + 1);
     struct Wipe {
         std::string& s;
         ~Wipe() { s.assign(s.capacity(), '\0'); }
     } wipe{w};
-    while (out.count() < kMaxWords && GetWordString(line, &pos, &w)) {
-        if (w.size() > kMaxWordLength) {
-            out.Clear();
-            return false;
-        }
-        out.Add(w);
+    while (out->count() < kMaxWords && CCLI::GetWordString(text, &pos, &w)) {
+        if (w.size() > kMaxWordLength) return false;
+        out->Add(w);
     }
     return true;
+}
+
+}  // namespace
+
+SplitResult SplitWords(const char* text, WordList* out) {
+    out->Clear();
+    if (!text) return SplitResult::Ok;
+    if (!AddWordsOf(text, out)) {
+        out->Clear();
+        return SplitResult::WordTooLong;
+    }
+    return SplitResult::Ok;
+}
+
+SplitResult SplitArguments(const std::vector<char*>& args, WordList* out) {
+    out->Clear();
+    // The arguments, each followed by one space, make one command line.
+    size_t line = 0;
+    for (const char* a : args) line += std::strlen(a) + 1;
+    if (line > kLineBufferSize - 1) return SplitResult::LineTooLong;
+    // Whitespace ends a word, so an argument splits on its own as it would
+    // inside the line.
+    for (const char* a : args) {
+        if (out->count() >= kMaxWords) break;
+        if (!AddWordsOf(a, out)) {
+            out->Clear();
+            return SplitResult::WordTooLong;
+        }
+    }
+    return SplitResult::Ok;
+}
+
+bool CCLI::SeparateToIndividualArgument(WordList& out, const char* line) {
+    return SplitWords(line, &out) == SplitResult::Ok;
 }
 
 bool IsSecretWord(char** words, int count, int at) {
     if (!words || at < 0 || at >= count || !words[at] || !words[0]) return false;
     const ArgTable set(kSetArgs);
-    if (CCLI::GetCatCode(words[0]) == 2) return set.IsSecretWord(words[at]);
+    if (ShellWordOf(words[0]) == ShellWord::Set) return set.IsSecretWord(words[at]);
     // Each command set the line means something to has its say: the table
     // of the command it names, or, where it is ambiguous, every table.
     SubMatch raidMatch = SubMatch::None, sasMatch = SubMatch::None;
@@ -258,16 +320,16 @@ void WipeSecretWords(char** words, int count) {
     for (char* value : secret) WipeText(value);
 }
 
-int CCLI::GetCatCode(const char* word) {
-    if (!word) return -1;
+ShellWord ShellWordOf(const char* word) {
+    if (!word) return ShellWord::None;
     for (const CatWord* c = CAT; c->word; ++c)
         if (strcasecmp(c->word, word) == 0) return c->code;
-    return -1;
+    return ShellWord::None;
 }
 
 // ---------------------------------------------------------------- shell object
 
-CCLI::CCLI() : m_line(new char[kLineBufferSize]()) { OnInit(); }
+CCLI::CCLI() : m_line(new char[kLineBufferSize]()) {}
 
 CCLI::~CCLI() {
     StopAllController();
@@ -275,49 +337,60 @@ CCLI::~CCLI() {
 }
 
 int CCLI::StopAllController() {
-    for (int i = 0; i < m_raidSet.GetCtrlCount(); ++i) delete m_raidSet.at(i);
-    m_raidSet.clear();
+    m_raid.clear();
     return 1;
 }
 
 int CCLI::StopAllSasAdapters() {
-    for (int i = 0; i < m_sasSet.GetCtrlCount(); ++i) delete m_sasSet.at(i);
-    m_sasSet.clear();
+    m_sas.clear();
     return 1;
 }
 
 void CCLI::Reset() {
     StopAllController();
     StopAllSasAdapters();
-    m_slotCount = 0;
-    std::memset(m_slots, 0, sizeof m_slots);
+    m_slots.clear();
     m_curSlot = -1;
 }
 
-int CCLI::GetCtrlCount() const { return m_raidSet.GetCtrlCount() + m_sasSet.GetCtrlCount(); }
+CKivlibCLI* CCLI::Raid(int index) const {
+    return index < 0 || index >= RaidCount() ? nullptr : m_raid[static_cast<size_t>(index)].get();
+}
+
+CKivlibCLISAS* CCLI::Sas(int index) const {
+    return index < 0 || index >= static_cast<int>(m_sas.size()) ? nullptr : m_sas[static_cast<size_t>(index)].get();
+}
+
+const ControllerSlot* CCLI::Current() const {
+    return m_curSlot >= 0 && m_curSlot < SlotCount() ? &m_slots[static_cast<size_t>(m_curSlot)] : nullptr;
+}
 
 int CCLI::GenerateCtrlMap() {
-    m_raidSet.DiscoveryAllDevice(2);
-    m_sasSet.DiscoverySASAdpaterDevice();
+    // A controller whose session cannot be set up is kept: it reports its
+    // error when used.
+    for (std::unique_ptr<KivInterface>& t : DiscoverRaidTransports()) {
+        std::unique_ptr<CKivlibCLI> ctrl(new CKivlibCLI());
+        ctrl->SetConnectionKind(CONN_PASS_IOCTL);
+        ctrl->KivInitSession(t.release());
+        m_raid.push_back(std::move(ctrl));
+    }
+    for (std::unique_ptr<KivInterface>& t : DiscoverSasTransports()) {
+        std::unique_ptr<CKivlibCLISAS> sas(new CKivlibCLISAS());
+        sas->SetConnectionKind(CONN_SAS);
+        sas->KivInitSession(t.release());
+        m_sas.push_back(std::move(sas));
+    }
     int count = GetCtrlCount();
     if (count > 0) RefreshCtrlMap();
     return count;
 }
 
 int CCLI::RefreshCtrlMap() {
-    m_slotCount = 0;
-    std::memset(m_slots, 0, sizeof m_slots);
-    for (int i = 0; i < m_raidSet.GetCtrlCount() && m_slotCount < kMaxControllers; ++i) {
-        m_slots[m_slotCount][0] = 1;
-        m_slots[m_slotCount][1] = static_cast<uint8_t>(i);
-        ++m_slotCount;
-    }
-    for (int j = 0; j < m_sasSet.GetCtrlCount() && m_slotCount < kMaxControllers; ++j) {
-        m_slots[m_slotCount][0] = 4;
-        m_slots[m_slotCount][1] = static_cast<uint8_t>(j);
-        ++m_slotCount;
-    }
-    return m_slotCount;
+    m_slots.clear();
+    for (int i = 0; i < RaidCount() && SlotCount() < kMaxControllers; ++i) m_slots.push_back({SlotKind::Raid, i});
+    for (int j = 0; j < static_cast<int>(m_sas.size()) && SlotCount() < kMaxControllers; ++j)
+        m_slots.push_back({SlotKind::Sas, j});
+    return SlotCount();
 }
 
 uint32_t CCLI::AddEthernetCtrl(const char* address, uint16_t port) {
@@ -329,7 +402,7 @@ uint32_t CCLI::AddEthernetCtrl(const char* address, uint16_t port) {
     ctrl->SetConnectionKind(CONN_ETHERNET);
     uint32_t rc = ctrl->KivInitSession(transport.release());
     if (rc != 0) return rc;
-    m_raidSet.push_back(ctrl.release());
+    m_raid.push_back(std::move(ctrl));
     RefreshCtrlMap();
     return 0;
 }
@@ -338,42 +411,39 @@ uint32_t CCLI::AddEthernetCtrl(const char* address, uint16_t port) {
 
 int CCLI::cmdParser(const char* line) {
     WordList w;
-    if (!SeparateToIndividualArgument(w, line)) {
+    if (SplitWords(line, &w) != SplitResult::Ok) {
         ErrMsg("Invalid Parameter.");
         return 1;
     }
+    return RunWords(w);
+}
+
+int CCLI::RunWords(WordList& w) {
     if (w.count() == 0) return 1;
     char** words = w.words();
     DocSetCommand(ShownWords(words, w.count()));
-    switch (GetCatCode(words[0])) {
-        case 2: return ExeSETCmd(w.count() - 1, words + 1);
-        case 9: return ExeExitCmd(w.count() - 1, words + 1);
-        case 1: return ExeMAINCmd(w.count() - 1, words + 1);
+    switch (ShellWordOf(words[0])) {
+        case ShellWord::Set: return ExeSETCmd(w.count() - 1, words + 1);
+        case ShellWord::Exit: return ExeExitCmd(w.count() - 1, words + 1);
+        case ShellWord::Main: return ExeMAINCmd(w.count() - 1, words + 1);
         default: break;
     }
-    if (m_curSlot < 0 || m_curSlot >= m_slotCount) {
-        ErrMsg("No Controller Found.");
-        return 1;
-    }
-    int idx = SlotIndex(m_curSlot);
-    if (SlotKind(m_curSlot) == CONN_SAS) {
-        CKivlibCLISAS* sas = m_sasSet.at(idx);
-        if (!sas) {
-            ErrMsg("No Controller Found.");
-            return 1;
+    const ControllerSlot* slot = Current();
+    if (slot && slot->kind == SlotKind::Sas) {
+        if (CKivlibCLISAS* sas = Sas(slot->index)) {
+            sas->KivSetCallBack(dbgcallback);
+            if (DocOpen()) DocSetController(DescribeSlot(m_curSlot));
+            return sas->CmdRouter(w.count(), words);
         }
-        sas->KivSetCallBack(dbgcallback);
-        DocSetController(DescribeSlot(m_curSlot));
-        return sas->CmdRouter(w.count(), words);
+    } else if (slot) {
+        if (CKivlibCLI* raid = Raid(slot->index)) {
+            raid->KivSetCallBack(dbgcallback);
+            if (DocOpen()) DocSetController(DescribeSlot(m_curSlot));
+            return raid->CmdRouter(w.count(), words);
+        }
     }
-    CKivlibCLI* raid = m_raidSet.at(idx);
-    if (!raid) {
-        ErrMsg("No Controller Found.");
-        return 1;
-    }
-    raid->KivSetCallBack(dbgcallback);
-    DocSetController(DescribeSlot(m_curSlot));
-    return raid->CmdRouter(w.count(), words);
+    ErrMsg("No Controller Found.");
+    return 1;
 }
 
 // ---------------------------------------------------------------- modes
@@ -431,26 +501,27 @@ int CCLI::RunLine(const char* line) {
     return r;
 }
 
+// What a document says of the controller in a slot. The SAS adapter's model
+// comes from its identity record, which costs an exchange: callers ask only
+// when a document is open.
 DocController CCLI::DescribeSlot(int slot) {
     DocController c;
-    if (slot < 0 || slot >= m_slotCount) return c;
+    if (slot < 0 || slot >= SlotCount()) return c;
     c.number = slot + 1;
-    const int idx = SlotIndex(slot);
-    if (SlotKind(slot) == CONN_SAS) {
+    const ControllerSlot& s = m_slots[static_cast<size_t>(slot)];
+    if (s.kind == SlotKind::Sas) {
         c.kind = "sas";
         c.transport = "pci";
-        if (CKivlibCLISAS* sas = m_sasSet.at(idx)) {
+        if (CKivlibCLISAS* sas = Sas(s.index)) {
             if (KivInterface* t = sas->KivGetInterface()) c.address = t->AddressText();
-            // The adapter's model comes from its identity record; only a
-            // document names it.
             _Adapter_Info hba;
             std::memset(&hba, 0, sizeof hba);
-            if (DocOpen() && sas->SASGetHBAInfo(&hba) == 0) c.model = SasAdapterModelName(hba.deviceId.get());
+            if (sas->SASGetHBAInfo(&hba) == 0) c.model = SasAdapterModelName(hba.deviceId.get());
         }
         return c;
     }
     c.kind = "raid";
-    if (CKivlibCLI* raid = m_raidSet.at(idx)) {
+    if (CKivlibCLI* raid = Raid(s.index)) {
         c.model = FwText<8>(raid->CachedSysInfo().controllerName).c_str();
         c.transport = raid->GetConnectionKind() == CONN_ETHERNET ? "udp" : "pci";
         if (KivInterface* t = raid->KivGetInterface()) c.address = t->AddressText();
@@ -458,22 +529,27 @@ DocController CCLI::DescribeSlot(int slot) {
     return c;
 }
 
-int CCLI::SelectByAddress(const char* text, uint16_t port, bool* selected) {
+int CCLI::SelectByAddress(const char* text, const AddressRule& rule, int count, char** words, bool* selected) {
     *selected = false;
-    if (std::strlen(text) > 6 && ParseIPv4(text, nullptr)) {
+    if (std::strlen(text) > rule.ipv4LongerThan && ParseIPv4(text, nullptr)) {
+        uint16_t port = kDefaultPort;
+        if (!ReadPort(count, words, &port)) {
+            ErrMsg("Invalid Parameter.");
+            return 1;
+        }
         if (AddEthernetCtrl(text, port) != 0) {
             ErrMsg("Invalid Controller#.");
             return 1;
         }
-        m_curSlot = m_raidSet.GetCtrlCount() - 1;
+        m_curSlot = RaidCount() - 1;
         *selected = true;
         return 0;
     }
-    if (IsValidSASAddress(text)) {
+    if (rule.bySasAddress && IsValidSASAddress(text)) {
         uint64_t want = atoui64(text);
-        for (int i = 0; i < m_raidSet.GetCtrlCount(); ++i) {
+        for (int i = 0; i < RaidCount(); ++i) {
             sSYSTEM_INFO info;
-            uint32_t rc = m_raidSet.at(i)->KivGetSysInfo(&info);
+            uint32_t rc = Raid(i)->KivGetSysInfo(&info);
             if (rc != 0) {
                 GuiErrMsg(rc);
                 return static_cast<int>(rc);
@@ -490,115 +566,94 @@ int CCLI::SelectByAddress(const char* text, uint16_t port, bool* selected) {
     return 0;
 }
 
-namespace {
-// The switches a one-shot command line may hold anywhere.
-const char* const kShellSwitches[] = {"curctrl=", "ctrl=", "port=", "debugout=", "output=", nullptr};
-}  // namespace
-
-bool CCLI::IsShellSwitch(const char* a) {
-    for (const char* const* s = kShellSwitches; *s; ++s)
-        if (StartsWith(a, *s)) return true;
-    return false;
-}
-
 int CCLI::RunAsNonInteractiveMode(int argc, char** argv) {
-    // The output form comes first: everything after it is printed in it.
+    // The arguments are sorted once: the shell's switches, and the words of
+    // the command. The output form comes first: everything after it is
+    // printed in it.
     bool badForm = false;
-    std::vector<char*> command;   // the words of the command line
+    std::vector<char*> switches;
+    std::vector<char*> command;
     for (int i = 1; i < argc; ++i) {
+        bool isSwitch = false;
+        for (const char* const* s = kShellSwitches; *s && !isSwitch; ++s) isSwitch = StartsWith(argv[i], *s);
+        if (!isSwitch) {
+            command.push_back(argv[i]);
+            continue;
+        }
+        switches.push_back(argv[i]);
         if (StartsWith(argv[i], "output=")) {
             OutputForm form;
             if (ParseOutputForm(argv[i] + std::strlen("output="), &form))
                 SetOutputForm(form);
             else
                 badForm = true;
-            continue;
         }
-        if (!IsShellSwitch(argv[i])) command.push_back(argv[i]);
     }
     DocBegin();
     DocSetCommand(ShownWords(command.data(), static_cast<int>(command.size())));
     if (badForm) ErrMsg("Invalid Parameter.");
-    int r = RunOneShot(argc, argv);
+    int r = RunOneShot(switches, command);
     WipeSecretWords(command.data(), static_cast<int>(command.size()));   // also when the run ended early
     DocEnd(r);
     return r;
 }
 
-int CCLI::RunOneShot(int argc, char** argv) {
-    int count = argc - 1;
-    char** args = argv + 1;
+int CCLI::RunOneShot(std::vector<char*>& switchList, std::vector<char*>& command) {
     int n = GetCtrlCount();
     m_curSlot = 0;
+    const int count = static_cast<int>(switchList.size());
+    char** switches = switchList.data();
 
     // Inputs that would not fit are refused before anything is contacted.
-    size_t joined = 0;
-    for (int i = 0; i < count; ++i) {
-        const char* a = args[i];
-        if (StartsWith(a, "curctrl=") || StartsWith(a, "ctrl=")) {
-            if (std::strlen(std::strchr(a, '=') + 1) > kMaxCtrlValueLength) {
-                ErrMsg("Invalid Parameter.");
-                return 1;
-            }
-            continue;
+    for (const char* a : switchList) {
+        if ((StartsWith(a, "curctrl=") || StartsWith(a, "ctrl=")) &&
+            std::strlen(std::strchr(a, '=') + 1) > kMaxCtrlValueLength) {
+            ErrMsg("Invalid Parameter.");
+            return 1;
         }
-        if (IsShellSwitch(a)) continue;
-        joined += std::strlen(a) + 1;
     }
-    if (joined > kLineBufferSize - 1) {
+    // The words are copies: a secret goes from the argument memory before
+    // anything is contacted, and from the words once the command has run
+    // (or the run ends early).
+    WordList words;
+    const SplitResult split = SplitArguments(command, &words);
+    if (split == SplitResult::LineTooLong) {
         ErrMsg("Invalid Parameter.");
         return 1;
     }
-
-    // The command line is joined first: a secret goes from the argument
-    // memory before anything is contacted, and from the line once the
-    // command has run (or the run ends early).
-    char* buf = m_line.get();
-    struct LineWipe {
-        char* p;
-        ~LineWipe() { WipeBytes(p, kLineBufferSize); }
-    } lineWipe{buf};
-    std::memset(buf, 0, kLineBufferSize);
-    std::vector<char*> command;
-    size_t used = 0;
-    for (int i = 0; i < count; ++i) {
-        char* a = args[i];
-        if (IsShellSwitch(a)) continue;
-        command.push_back(a);
-        size_t len = std::strlen(a);
-        std::memcpy(buf + used, a, len);
-        used += len;
-        buf[used++] = ' ';
-    }
-    buf[used] = 0;
     WipeSecretWords(command.data(), static_cast<int>(command.size()));
 
     char value[kMaxCtrlValueLength + 1];
     bool selected = false;
-    if (GetArgStringValue(count, args, "curctrl", value, sizeof value) ||
-        GetArgStringValue(count, args, "ctrl", value, sizeof value)) {
+    if (GetArgStringValue(count, switches, "curctrl", value, sizeof value) ||
+        GetArgStringValue(count, switches, "ctrl", value, sizeof value)) {
+        // A port that is not one refuses the line, whatever the address.
         uint16_t port = kDefaultPort;
-        if (!ReadPort(count, args, &port)) {
+        if (!ReadPort(count, switches, &port)) {
             ErrMsg("Invalid Parameter.");
             return 1;
         }
-        int rc = SelectByAddress(value, port, &selected);
+        int rc = SelectByAddress(value, kOneShotAddress, count, switches, &selected);
         if (rc != 0) return rc;
     }
     if (!selected) {
         int slot = 0;
-        const int got = ReadControllerNumber(count, args, n, &slot);
+        const int got = ReadControllerNumber(count, switches, n, &slot);
         if (got < 0) return 1;
         if (got > 0) m_curSlot = slot;
     }
     char dbg[128];
-    if (GetArgStringValue(count, args, "debugout", dbg, sizeof dbg)) {
+    if (GetArgStringValue(count, switches, "debugout", dbg, sizeof dbg)) {
         if (!ParseOnOff(dbg, &gDebugOutput)) ErrMsg("Invalid Parameter.");
-    } else if (FoundTargetArg(count, args, "debugout=") >= 0) {
+    } else if (FoundTargetArg(count, switches, "debugout=") >= 0) {
         ErrMsg("Invalid Parameter.");
     }
 
-    int r = cmdParser(buf);
+    if (split == SplitResult::WordTooLong) {
+        ErrMsg("Invalid Parameter.");
+        return 1;
+    }
+    int r = RunWords(words);
     if (r == -2) ErrMsg("Invalid Command.");
     return r;
 }
@@ -606,13 +661,13 @@ int CCLI::RunOneShot(int argc, char** argv) {
 // ---------------------------------------------------------------- main, exit
 
 uint32_t CCLI::GatherControllerList(ControllerListDisplay* list) {
-    for (int i = 0; i < m_slotCount; ++i) {
+    for (int i = 0; i < SlotCount(); ++i) {
         ControllerRow row;
         row.current = i == m_curSlot;
         row.number = i + 1;
-        const int idx = SlotIndex(i);
-        if (SlotKind(i) == CONN_SAS) {
-            CKivlibCLISAS* sas = m_sasSet.at(idx);
+        const ControllerSlot& s = m_slots[static_cast<size_t>(i)];
+        if (s.kind == SlotKind::Sas) {
+            CKivlibCLISAS* sas = Sas(s.index);
             if (!sas) continue;
             sas->KivSetCallBack(dbgcallback);
             _Adapter_Info hba;
@@ -621,11 +676,11 @@ uint32_t CCLI::GatherControllerList(ControllerListDisplay* list) {
             if (rc != 0) return list->stoppedBy = rc;
             row.name = SasAdapterModelName(hba.deviceId.get());
             row.type = "SAS Adapter";
-            row.interface = gSourceStr[CONN_SAS];
+            row.interface = InterfaceName(CONN_SAS);
             list->controllers.push_back(row);
             continue;
         }
-        CKivlibCLI* raid = m_raidSet.at(idx);
+        CKivlibCLI* raid = Raid(s.index);
         if (!raid) continue;
         sSYSTEM_INFO info;
         const uint32_t rc = raid->KivGetSysInfo(&info);
@@ -634,8 +689,7 @@ uint32_t CCLI::GatherControllerList(ControllerListDisplay* list) {
         row.name = FwText<8>(info.controllerName).c_str();
         row.nameFromFirmware = true;
         row.type = "Raid Controller";
-        const int64_t kind = raid->GetConnectionKind();
-        row.interface = kind >= 0 && kind <= 4 ? gSourceStr[kind] : "";
+        row.interface = InterfaceName(raid->GetConnectionKind());
         list->controllers.push_back(row);
     }
     return 0;
@@ -657,11 +711,11 @@ int CCLI::ExeMAINCmd(int count, char**) {
     const uint32_t rc = GatherControllerList(&list);
     Emit(DescribeControllerList(list));
     if (rc != 0) return static_cast<int>(rc);
-    if (m_curSlot >= 0 && m_curSlot < m_slotCount && SlotKind(m_curSlot) == CONN_SAS) {
-        if (CKivlibCLISAS* sas = m_sasSet.at(SlotIndex(m_curSlot))) sas->Display_Main_CMD_Help();
+    const ControllerSlot* slot = Current();
+    if (slot && slot->kind == SlotKind::Sas) {
+        if (CKivlibCLISAS* sas = Sas(slot->index)) sas->Display_Main_CMD_Help();
     } else {
-        int idx = m_curSlot >= 0 && m_curSlot < m_slotCount ? SlotIndex(m_curSlot) : 0;
-        if (CKivlibCLI* raid = m_raidSet.at(idx)) raid->Display_Main_CMD_Help();
+        if (CKivlibCLI* raid = Raid(slot ? slot->index : 0)) raid->Display_Main_CMD_Help();
     }
     return 0;
 }
@@ -675,15 +729,16 @@ int CCLI::ExeExitCmd(int count, char**) {
 // ---------------------------------------------------------------- set
 
 int CCLI::SetPasswordOnCurrent(const char* password) {
-    if (m_curSlot < 0 || m_curSlot >= m_slotCount) {
+    const ControllerSlot* slot = Current();
+    if (!slot) {
         ErrMsg("No Controller Found.");
         return 1;
     }
-    if (SlotKind(m_curSlot) == CONN_SAS) {
+    if (slot->kind == SlotKind::Sas) {
         ErrMsg("A SAS Adapter Takes No Password.");
         return 1;
     }
-    CKivlibCLI* raid = m_raidSet.at(SlotIndex(m_curSlot));
+    CKivlibCLI* raid = Raid(slot->index);
     if (!raid) {
         ErrMsg("No Controller Found.");
         return 1;
@@ -697,14 +752,16 @@ int CCLI::SetPasswordOnCurrent(const char* password) {
 
 int CCLI::ExeSETCmd(int count, char** words) {
     int n = GetCtrlCount();
-    bool sasCurrent = m_curSlot >= 0 && m_curSlot < m_slotCount && SlotKind(m_curSlot) == CONN_SAS;
+    const ControllerSlot* current = Current();
+    bool sasCurrent = current && current->kind == SlotKind::Sas;
     if (count <= 0 ||
         (count == 1 && (strcasecmp(words[0], "-h") == 0 || strcasecmp(words[0], "-help") == 0))) {
         ShowSetHelp(sasCurrent);
         return 0;
     }
 
-    // An Ethernet controller named by its IPv4 address, with any words.
+    // An Ethernet controller named by its IPv4 address, with any words;
+    // "curctrl" wins over "ctrl".
     for (const char* key : {"curctrl=", "ctrl="}) {
         int i = FoundTargetArg(count, words, key);
         if (i < 0) continue;
@@ -713,21 +770,14 @@ int CCLI::ExeSETCmd(int count, char** words) {
             ErrMsg("Invalid Parameter.");
             return 1;
         }
-        if (std::strlen(v) > 3 && ParseIPv4(v, nullptr)) {
-            uint16_t port = kDefaultPort;
-            if (!ReadPort(count, words, &port)) {
-                ErrMsg("Invalid Parameter.");
-                return 1;
-            }
-            if (AddEthernetCtrl(v, port) != 0) {
-                ErrMsg("Invalid Controller#.");
-                return 1;
-            }
-            m_curSlot = m_raidSet.GetCtrlCount() - 1;
+        bool selected = false;
+        const int rc = SelectByAddress(v, kSetAddress, count, words, &selected);
+        if (rc != 0) return rc;
+        if (selected) {
             GuiErrMsg(0);
             return 0;
         }
-        break;   // "curctrl" wins over "ctrl"
+        break;
     }
 
     char text[513];
@@ -783,14 +833,15 @@ int CCLI::ExeSETCmd(int count, char** words) {
             // Every controller gets its report; the run fails with the first
             // report that failed, whatever the later ones did.
             int first = 0;
-            for (int slot = 0; slot < m_slotCount; ++slot) {
-                if (SlotKind(slot) != 1) continue;
+            for (int slot = 0; slot < SlotCount(); ++slot) {
+                const ControllerSlot& s = m_slots[static_cast<size_t>(slot)];
+                if (s.kind != SlotKind::Raid) continue;
                 m_curSlot = slot;
                 std::string file = path;
                 char tail[32];
                 std::snprintf(tail, sizeof tail, "/Controller%02d.txt", slot + 1);
                 file += tail;
-                const int rc = static_cast<int>(SaveRaidCfgIntoFile(m_raidSet.at(SlotIndex(slot)), file.c_str()));
+                const int rc = static_cast<int>(SaveRaidCfgIntoFile(Raid(s.index), file.c_str()));
                 GuiErrMsg(static_cast<uint64_t>(rc));
                 if (first == 0) first = rc;
             }
@@ -838,7 +889,7 @@ const char* const* ShellCommandWords() {
     static const char* words[sizeof CAT / sizeof CAT[0]] = {};
     size_t n = 0;
     for (const CatWord* c = CAT; c->word; ++c)
-        if (c->code == 1 || c->code == 2 || c->code == 9) words[n++] = c->word;
+        if (IsShellOwn(c->code)) words[n++] = c->word;
     return words;
 }
 
@@ -877,12 +928,14 @@ uint32_t CCLI::SaveRaidCfgIntoFile(CKivlibCLI* controller, const char* fileName)
     int failed = 0;
     {
         TextFormScope text;
-        FILE* previous = g_Fm;
-        SetOutput(report.stream());
+        OutputTo target(report.stream());
+        controller->KivSetCallBack(dbgcallback);
         for (const auto& step : kReport) {
             if (report.Interrupted()) break;
             if (step[0]) Output("\r\n\r\n%s", step[0]);
-            const int r = cmdParser(step[1]);
+            WordList words;
+            SplitWords(step[1], &words);
+            const int r = controller->CmdRouter(words.count(), words.words());
             // An enclosure has no RAID command sets: the library refuses
             // them before asking, and its report holds what it has.
             if (r == static_cast<int>(KIV_ERR_UNSUPPORTED) && controller->IsEnc()) continue;
@@ -891,7 +944,6 @@ uint32_t CCLI::SaveRaidCfgIntoFile(CKivlibCLI* controller, const char* fileName)
                 break;
             }
         }
-        SetOutput(previous);
     }
     if (failed != 0) return static_cast<uint32_t>(failed);
     // A write that failed (a full disk, a file-size limit) fails the report.

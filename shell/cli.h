@@ -12,6 +12,7 @@
 #include "commands/sas_commands.h"
 #include "commands/views.h"
 #include "transport/controller_set.h"
+#include "transport/kivinterface.h"
 
 namespace zv {
 
@@ -55,19 +56,85 @@ private:
     std::vector<char*> m_ptrs;
 };
 
+// How a line or the arguments of a one-shot run were split.
+enum class SplitResult {
+    Ok,
+    WordTooLong,   // a word longer than kMaxWordLength: nothing is kept
+    LineTooLong,   // arguments that would not fit one command line
+};
+
+// The words of a text: runs of non-whitespace, "&" inside a word becoming a
+// space, at most kMaxWords (the rest is ignored).
+SplitResult SplitWords(const char* text, WordList* out);
+// The command words of a one-shot run, split as the line the arguments
+// make when each is followed by one space: LineTooLong when that line would
+// not fit kLineBufferSize with its terminator (nothing is split then).
+SplitResult SplitArguments(const std::vector<char*>& args, WordList* out);
+
+// The words the shell looks up first (its word table); only Main, Set and
+// Exit are acted on by the shell itself, every other word goes to the
+// current controller's command set.
+enum class ShellWord {
+    None = -1,
+    Main = 1,
+    Set = 2,
+    Rsf = 3,
+    Vsf = 4,
+    Disk = 5,
+    Sys = 6,
+    Event = 7,
+    Hw = 8,
+    Exit = 9,
+    Net = 10,
+    Mail = 11,
+    Snmp = 12,
+    Ntp = 13,
+    Test = 14,
+    Debug = 15,
+};
+ShellWord ShellWordOf(const char* word);
+
+// What a slot of the controller map holds. The numbers are the connection
+// kinds of the library objects they hold (an Ethernet controller is a RAID
+// controller here).
+enum class SlotKind : uint8_t {
+    Raid = CONN_PASS_IOCTL,
+    Sas = CONN_SAS,
+};
+
+// One numbered device of the controller map.
+struct ControllerSlot {
+    SlotKind kind = SlotKind::Raid;
+    int index = 0;   // position in the RAID controllers or the SAS adapters
+};
+
+// What a controller address (curctrl=/ctrl= text) may name in a mode: an
+// Ethernet controller by an IPv4 address longer than ipv4LongerThan
+// characters; with bySasAddress also a RAID controller by its SAS address.
+struct AddressRule {
+    size_t ipv4LongerThan;
+    bool bySasAddress;
+};
+inline constexpr AddressRule kOneShotAddress = {6, true};
+inline constexpr AddressRule kSetAddress = {3, false};
+
 class CCLI {
 public:
     CCLI();
-    virtual ~CCLI();
+    ~CCLI();
     CCLI(const CCLI&) = delete;
     CCLI& operator=(const CCLI&) = delete;
 
-    virtual int OnInit() { return 1; }
-    virtual int StopAllController();
+    int StopAllController();
 
     int RunAsInteractiveMode(int argc, char** argv);
     int RunAsNonInteractiveMode(int argc, char** argv);
+    // Splits a line and runs its words.
     int cmdParser(const char* line);
+    // Runs the words of one command line: the shell's own words here, every
+    // other command on the current controller. 1 without output when there
+    // is no word.
+    int RunWords(WordList& words);
     // One command line as a mode runs it: its document (JSON form) around
     // the parser, and "Invalid Command." when nothing matched.
     int RunLine(const char* line);
@@ -77,7 +144,7 @@ public:
     static bool SeparateToIndividualArgument(WordList& out, const char* line);
     // The next word starting at *pos; false at the end of the line.
     static bool GetWordString(const char* line, size_t* pos, std::string* word);
-    static int GetCatCode(const char* word);
+    static int GetCatCode(const char* word) { return static_cast<int>(ShellWordOf(word)); }
 
     int ExeMAINCmd(int count, char** words);
     int ExeExitCmd(int count, char** words);
@@ -85,40 +152,45 @@ public:
 
     int GenerateCtrlMap();
     int RefreshCtrlMap();
-    int GetCtrlCount() const;
+    int GetCtrlCount() const { return static_cast<int>(m_raid.size() + m_sas.size()); }
     uint32_t AddEthernetCtrl(const char* address, uint16_t port);
     uint32_t SaveRaidCfgIntoFile(CKivlibCLI* controller, const char* fileName);
 
     // Controller map access.
-    int SlotCount() const { return m_slotCount; }
+    int SlotCount() const { return static_cast<int>(m_slots.size()); }
     int CurrentSlot() const { return m_curSlot; }
     void SetCurrentSlot(int slot) { m_curSlot = slot; }
-    uint8_t SlotKind(int slot) const { return m_slots[slot][0]; }
-    uint8_t SlotIndex(int slot) const { return m_slots[slot][1]; }
-
-    CControllerSetCLI<CKivlibBase, CKivlibCLI>& RaidSet() { return m_raidSet; }
-    CControllerSetCLI<CKivlibBase, CKivlibCLISAS>& SasSet() { return m_sasSet; }
+    // The RAID controllers (discovered, then Ethernet ones in the order
+    // added) and the SAS adapters; null past the end.
+    CKivlibCLI* Raid(int index) const;
+    CKivlibCLISAS* Sas(int index) const;
+    int RaidCount() const { return static_cast<int>(m_raid.size()); }
 
     // Removes every controller (tests start each case from an empty shell).
     void Reset();
-    // The command-line buffer; it holds a line only while the line runs.
+    // The command-line buffer of interactive mode; it holds a line only
+    // while the line runs.
     const char* LineBuffer() const { return m_line.get(); }
 
 private:
     // The rows of main's controller list; the result of a read that failed
     // (the list ends there), else 0.
     uint32_t GatherControllerList(ControllerListDisplay* list);
-    int RunOneShot(int argc, char** argv);
-    static bool IsShellSwitch(const char* arg);
+    // A one-shot run: the shell's switches (curctrl=, ctrl=, port=,
+    // debugout=, output=) and the command's arguments, in their order.
+    int RunOneShot(std::vector<char*>& switches, std::vector<char*>& command);
     DocController DescribeSlot(int slot);
-    int SelectByAddress(const char* text, uint16_t port, bool* selected);
+    const ControllerSlot* Current() const;
+    // Selects the controller that the address text names under the rule:
+    // 0 with *selected when one was, 0 alone when the text is no address
+    // of the rule, else the result after its message.
+    int SelectByAddress(const char* text, const AddressRule& rule, int count, char** words, bool* selected);
     int SetPasswordOnCurrent(const char* password);
     int StopAllSasAdapters();
 
-    CControllerSetCLI<CKivlibBase, CKivlibCLI> m_raidSet;
-    CControllerSetCLI<CKivlibBase, CKivlibCLISAS> m_sasSet;
-    int32_t m_slotCount = 0;
-    uint8_t m_slots[kMaxControllers][2] = {};
+    std::vector<std::unique_ptr<CKivlibCLI>> m_raid;
+    std::vector<std::unique_ptr<CKivlibCLISAS>> m_sas;
+    std::vector<ControllerSlot> m_slots;   // RAID controllers first, at most kMaxControllers
     int32_t m_curSlot = -1;
     std::unique_ptr<char[]> m_line;
 };

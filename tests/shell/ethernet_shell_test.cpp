@@ -141,7 +141,7 @@ TEST(EthernetShell, PasswordFlow) {
     ASSERT_TRUE(h.ok()) << h.error();
     CCLI cli;
     ASSERT_EQ(Parse(cli, Attach(h)).first, 0);
-    CKivlibCLI* c = cli.RaidSet().at(0);
+    CKivlibCLI* c = cli.Raid(0);
     sGUI_RAIDSET rs;
     EXPECT_EQ(c->KivGetRaidSetInfo(0, &rs), 8u);   // "M": password required
 
@@ -189,7 +189,7 @@ TEST(EthernetShell, EnclosureAnswersOnlyItsCommandSet) {
     ASSERT_TRUE(h.ok()) << h.error();
     CCLI cli;
     ASSERT_EQ(Parse(cli, Attach(h)).first, 0);
-    CKivlibCLI* c = cli.RaidSet().at(0);
+    CKivlibCLI* c = cli.Raid(0);
     EXPECT_EQ(c->IsEnc(), 1);
     h.server().ResetCounts();
     sGUI_RAIDSET rs;
@@ -223,7 +223,7 @@ TEST(EthernetShell, InjectedFaultsEndInTheirResultCodes) {
     CCLI cli;
     ASSERT_EQ(Parse(cli, Attach(h)).first, 0);
     // One second without progress is enough on loopback.
-    cli.RaidSet().at(0)->KivGetInterface()->setTimeOut(1);
+    cli.Raid(0)->KivGetInterface()->setTimeOut(1);
     for (const Case& c : cases) {
         ASSERT_TRUE(h.Fault(c.fault)) << c.fault;
         auto r = Parse(cli, "sys info");
@@ -244,7 +244,7 @@ TEST(EthernetShell, ReplyThatStartsNoFrameIsNeverTheEarlierReply) {
     ASSERT_TRUE(h.ok()) << h.error();
     CCLI cli;
     ASSERT_EQ(Parse(cli, Attach(h)).first, 0);
-    cli.RaidSet().at(0)->KivGetInterface()->setTimeOut(1);
+    cli.Raid(0)->KivGetInterface()->setTimeOut(1);
     const std::string invalid = "GuiErrMsg<0x02>: Invalid Data Returned From Media.\n";
     // The system information was read last; its frame must not be taken for
     // a RAID set, nor for the answer to a stop-check.

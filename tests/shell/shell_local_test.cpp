@@ -185,10 +185,43 @@ TEST_F(ShellLocalTest, PasswordOnAnAdapterIsRefused) {
     ASSERT_EQ(0, Run("set curctrl=3", &out));
     EXPECT_EQ(1, Run("set password=4862", &out));
     EXPECT_NE(std::string::npos, out.find("ErrMsg: ")) << out;
+    const int before = machine_.Sas(6)->exchanges;
     EXPECT_EQ(1, Run("set curctrl=3 password=4862", &out));
     EXPECT_NE(std::string::npos, out.find("ErrMsg: ")) << out;
-    EXPECT_EQ(0, machine_.Sas(6)->exchanges - machine_.Sas(6)->exchanges);
+    EXPECT_EQ(before, machine_.Sas(6)->exchanges);
     EXPECT_FALSE(machine_.Raid(5)->Controller().LoggedIn());
+}
+
+// The adapter's model, read from its identity record, is asked for only
+// when a document names it: a text run costs the command's own exchanges,
+// and a document the same ones after the identity record.
+TEST_F(ShellLocalTest, AdapterModelCostsAnExchangeOnlyInADocument) {
+    ASSERT_EQ(0, Run("set curctrl=3"));
+    sim::SimSasDriver* sas = machine_.Sas(6);
+    auto runIn = [&](OutputForm form, std::string* out, int* r) {
+        SetOutputForm(form);
+        const size_t before = sas->taken.size();
+        {
+            zvtest::CaptureStdout document;
+            CapturedOutput cap;
+            *r = g_cli.RunLine("sys info");
+            *out = cap.Text() + document.Text();
+        }
+        SetOutputForm(OutputForm::Text);
+        return std::vector<std::vector<uint8_t>>(sas->taken.begin() + static_cast<long>(before), sas->taken.end());
+    };
+    std::string text, json;
+    int textRc = -9, jsonRc = -9;
+    const auto textRequests = runIn(OutputForm::Text, &text, &textRc);
+    const auto jsonRequests = runIn(OutputForm::Json, &json, &jsonRc);
+    EXPECT_EQ(0, textRc) << text;
+    EXPECT_EQ(0, jsonRc) << json;
+    ASSERT_FALSE(textRequests.empty());
+    ASSERT_EQ(textRequests.size() + 1, jsonRequests.size());
+    EXPECT_TRUE(std::equal(textRequests.begin(), textRequests.end(), jsonRequests.begin() + 1));
+    EXPECT_NE(std::string::npos, json.find("\"kind\":\"sas\"")) << json;
+    EXPECT_NE(std::string::npos, json.find("\"model\":\"KIV-63")) << json;
+    EXPECT_EQ(std::string::npos, text.find("KIV-63")) << text;
 }
 
 TEST_F(ShellLocalTest, SwitchesTurnOnAndOff) {
@@ -354,7 +387,7 @@ TEST_F(ShellLocalTest, PasswordLeavesNoCopyInTheArgumentsOrTheLine) {
     EXPECT_EQ(nullptr, std::strstr(a3, "4862"));
     EXPECT_EQ(std::string(4, '\0'), std::string(a3 + 9, 4));
     EXPECT_EQ(nullptr, std::strstr(g_cli.LineBuffer(), "4862"));
-    EXPECT_STREQ("4862", g_cli.RaidSet().at(1)->GetPassword());   // kept where it is used
+    EXPECT_STREQ("4862", g_cli.Raid(1)->GetPassword());   // kept where it is used
 
     // A refused run wipes it as well.
     char b3[] = "password=4862";
@@ -415,6 +448,43 @@ TEST(ShellNoDevices, EmptyMachineSaysNone) {
               out.find("None.\nError: Please check the (kivmsr & sg) drivers are installed properly.\n"))
         << out;
     EXPECT_TRUE(host.openedPaths.empty());
+}
+
+// A machine with more devices than the map has slots: the RAID controllers
+// are numbered first, in node order, then the adapters, up to 64 slots; the
+// adapters past that are not numbered, and no Ethernet controller is added.
+TEST(ShellFullMap, ControllersFirstThenAdaptersUpTo64Slots) {
+    std::vector<sim::LocalDevice> mach;
+    for (int i = 0; i < 67; ++i) {
+        if (i == 0 || i == 66) mach.push_back(sim::RaidNode(i, i, i == 0 ? "KIV-1880" : "KIV-1883"));
+        else mach.push_back(sim::SasNode(i, i));
+    }
+    SimMachine m(mach, false);
+    g_cli.Reset();
+    g_cli.GenerateCtrlMap();
+    g_cli.SetCurrentSlot(0);
+    EXPECT_EQ(64, g_cli.SlotCount());
+    std::string out;
+    {
+        CapturedOutput cap;
+        EXPECT_EQ(0, g_cli.ExeMAINCmd(0, nullptr));
+        out = cap.Text();
+    }
+    EXPECT_NE(std::string::npos, out.find("[*] 1   KIV-1880   Raid Controller  PCI\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("[ ] 2   KIV-1883   Raid Controller  PCI\n")) << out;
+    EXPECT_NE(std::string::npos, out.find("[ ] 3   KIV-63")) << out;
+    EXPECT_NE(std::string::npos, out.find("[ ] 64  KIV-63")) << out;
+    EXPECT_EQ(std::string::npos, out.find("[ ] 65 ")) << out;
+    {
+        CapturedOutput cap;
+        EXPECT_EQ(0, g_cli.cmdParser("set curctrl=64"));
+        EXPECT_EQ(63, g_cli.CurrentSlot());
+        EXPECT_EQ(1, g_cli.cmdParser("set password=1"));   // an adapter
+        EXPECT_EQ(1, g_cli.cmdParser("set curctrl=127.0.0.1"));
+        EXPECT_NE(std::string::npos, cap.Text().find("ErrMsg: Invalid Controller#.\n")) << cap.Text();
+    }
+    EXPECT_EQ(64, g_cli.SlotCount());
+    g_cli.Reset();
 }
 
 }  // namespace

@@ -10,16 +10,23 @@ namespace {
 
 using sim::LocalDevice;
 
-struct RaidSet : CControllerSetCLI<CKivlibBase, CKivlibCLI> {
-    ~RaidSet() override {
-        for (int i = 0; i < GetCtrlCount(); ++i) delete at(i);
+// The library objects over what a discovery found, in its order.
+template <class T>
+struct Found {
+    std::vector<std::unique_ptr<T>> objs;
+    int Bind(std::vector<std::unique_ptr<KivInterface>> transports) {
+        for (std::unique_ptr<KivInterface>& t : transports) {
+            objs.emplace_back(new T());
+            objs.back()->KivInitSession(t.release());
+        }
+        return static_cast<int>(objs.size());
     }
+    int DiscoveryAllDevice() { return Bind(DiscoverRaidTransports()); }
+    int DiscoverySASAdapterDevice() { return Bind(DiscoverSasTransports()); }
+    T* at(int i) const { return i < 0 || i >= static_cast<int>(objs.size()) ? nullptr : objs[static_cast<size_t>(i)].get(); }
 };
-struct SasSet : CControllerSet<CKivlibBase, CKivlibCLISAS> {
-    ~SasSet() override {
-        for (int i = 0; i < GetCtrlCount(); ++i) delete at(i);
-    }
-};
+using RaidSet = Found<CKivlibCLI>;
+using SasSet = Found<CKivlibCLISAS>;
 
 std::string Name(CKivlibCLI* c) {
     sSYSTEM_INFO info;
@@ -33,12 +40,10 @@ TEST_P(DiscoveryTest, ControllersInNodeOrderAndAdaptersInListOrder) {
     SimMachine m(sim::DefaultLocalMachine(), GetParam());
     RaidSet raid;
     SasSet sas;
-    ASSERT_EQ(2, raid.DiscoveryAllDevice(2));
-    ASSERT_EQ(1, sas.DiscoverySASAdpaterDevice());
+    ASSERT_EQ(2, raid.DiscoveryAllDevice());
+    ASSERT_EQ(1, sas.DiscoverySASAdapterDevice());
     EXPECT_EQ("KIV-1880", Name(raid.at(0)));   // sg2
     EXPECT_EQ("KIV-1883", Name(raid.at(1)));   // sg5
-    EXPECT_EQ(1, raid.at(0)->GetConnectionKind());
-    EXPECT_EQ(4, sas.at(0)->GetConnectionKind());
     _Adapter_Info info{};
     EXPECT_EQ(0u, sas.at(0)->SASGetHBAInfo(&info));
     EXPECT_EQ(nullptr, raid.at(2));
@@ -54,7 +59,7 @@ TEST(Discovery, AdaptersAtPositionsThreeAndSeven) {
     m.Sas(3)->Adapter().State().deviceId = kSasDevice6300;
     m.Sas(7)->Adapter().State().deviceId = 0x6399;
     SasSet sas;
-    ASSERT_EQ(2, sas.DiscoverySASAdpaterDevice());
+    ASSERT_EQ(2, sas.DiscoverySASAdapterDevice());
     _Adapter_Info a{}, b{};
     ASSERT_EQ(0u, sas.at(0)->SASGetHBAInfo(&a));
     ASSERT_EQ(0u, sas.at(1)->SASGetHBAInfo(&b));
@@ -66,7 +71,7 @@ TEST(Discovery, ControllerThatFailsItsSessionIsKept) {
     SimMachine m({sim::RaidNode(0, 0, "KIV-1880")});
     m.Raid(0)->readGone = true;
     RaidSet raid;
-    ASSERT_EQ(1, raid.DiscoveryAllDevice(2));
+    ASSERT_EQ(1, raid.DiscoveryAllDevice());
     sSYSTEM_INFO info;
     EXPECT_EQ(21u, raid.at(0)->KivGetSysInfo(&info));
 }
@@ -76,7 +81,7 @@ TEST(Discovery, AtMost64Controllers) {
     for (int i = 0; i < 66; ++i) mach.push_back(sim::RaidNode(i, i, "KIV-1880"));
     SimMachine m(mach, false);
     RaidSet raid;
-    EXPECT_EQ(64, raid.DiscoveryAllDevice(2));
+    EXPECT_EQ(64, raid.DiscoveryAllDevice());
     for (const std::string& p : m.host().openedPaths) {
         EXPECT_NE("/dev/sg64", p);
         EXPECT_NE("/dev/sg65", p);
@@ -102,11 +107,11 @@ TEST_P(FullMachineTest, DevicesAtSg0ToSg255StillFindControllersAtBothEnds) {
     for (size_t k = 0; k < 4; ++k) m.Sas(adapters[k])->Adapter().State().deviceId = ids[k];
     RaidSet raid;
     SasSet sas;
-    ASSERT_EQ(2, raid.DiscoveryAllDevice(2));
+    ASSERT_EQ(2, raid.DiscoveryAllDevice());
     EXPECT_EQ("KIV-1880", Name(raid.at(0)));
     EXPECT_EQ("KIV-1883", Name(raid.at(1)));
     m.host().openedPaths.clear();
-    ASSERT_EQ(4, sas.DiscoverySASAdpaterDevice());
+    ASSERT_EQ(4, sas.DiscoverySASAdapterDevice());
     // The adapters' nodes alone are opened: a disk's position costs no open.
     EXPECT_EQ(std::vector<std::string>({"/dev/sg1", "/dev/sg63", "/dev/sg64", "/dev/sg254"}), m.host().openedPaths);
     for (int k = 0; k < 4; ++k) {
@@ -124,9 +129,8 @@ TEST(Discovery, EmptyMachineFindsNothing) {
     sim::ScopedScsiPlatform use(&host);
     RaidSet raid;
     SasSet sas;
-    EXPECT_EQ(0, raid.DiscoveryAllDevice(2));
-    EXPECT_EQ(0, sas.DiscoverySASAdpaterDevice());
-    EXPECT_EQ(0, raid.DiscoveryAllDevice(0));   // no pass-through asked for
+    EXPECT_EQ(0, raid.DiscoveryAllDevice());
+    EXPECT_EQ(0, sas.DiscoverySASAdapterDevice());
     EXPECT_TRUE(host.openedPaths.empty());
 }
 
