@@ -39,6 +39,7 @@ void EthernetInterface::CloseSocket() {
         platform().Close(m_socket);
         m_socket = -1;
     }
+    m_recvWaits = m_nextRecvWaits = m_waitSpent = false;
 }
 
 bool EthernetInterface::init(const char* address, uint16_t port) {
@@ -62,6 +63,7 @@ bool EthernetInterface::init(const char* address, uint16_t port) {
         CloseSocket();
         return false;
     }
+    m_recvWaits = platform().SetRecvTimeOut(m_socket, kIfPollIntervalMs) == 0;
 
     // The probe is an identify request without data.
     uint8_t probeFrame[7];
@@ -92,11 +94,29 @@ int32_t EthernetInterface::send(_IF_CMD_BLOCK* block) {
 int32_t EthernetInterface::recv(_IF_CMD_BLOCK* block) {
     if (!block || m_socket < 0) return -1;
     if (!block->readBuffer || block->readLength == 0) return 0;
-    // One datagram, without waiting; a datagram longer than readLength is
-    // cut and the rest is lost. An empty datagram is consumed and yields 0.
-    ssize_t r = platform().Recv(m_socket, block->readBuffer, block->readLength, MSG_DONTWAIT);
-    if (r < 0) return SoftRecvError(platform().LastError()) ? 0 : -1;
-    return static_cast<int32_t>(r);
+    // One datagram; a datagram longer than readLength is cut and the rest
+    // is lost. An empty datagram is consumed and yields 0.
+    if (!m_nextRecvWaits) {
+        // Without waiting.
+        ssize_t r = platform().Recv(m_socket, block->readBuffer, block->readLength, MSG_DONTWAIT);
+        if (r < 0) return SoftRecvError(platform().LastError()) ? 0 : -1;
+        return static_cast<int32_t>(r);
+    }
+    // The exchange's first receive: waits up to one poll interval. Getting
+    // nothing stands for looking and then waiting that interval idle; the
+    // loop's idle wait that follows waits only what the socket left over.
+    m_nextRecvWaits = false;
+    const uint64_t startMs = platform().NowMs();
+    ssize_t r;
+    do {
+        r = platform().Recv(m_socket, block->readBuffer, block->readLength, 0);
+    } while (r < 0 && platform().LastError() == EINTR);   // as a poll, wait again
+    if (r > 0) return static_cast<int32_t>(r);
+    if (r < 0 && !SoftRecvError(platform().LastError())) return -1;
+    const uint64_t spentMs = platform().NowMs() - startMs;
+    m_waitSpent = true;
+    m_waitLeftMs = spentMs >= kIfPollIntervalMs ? 0 : static_cast<uint32_t>(kIfPollIntervalMs - spentMs);
+    return 0;
 }
 
 int EthernetInterface::WaitForReply(int socket, long seconds, long microseconds) {
@@ -108,6 +128,14 @@ int EthernetInterface::WaitForReply(int socket, long seconds, long microseconds)
 }
 
 void EthernetInterface::IdleWait(bool receiving) {
+    if (receiving && m_waitSpent) {
+        // The first receive waited already; only what it left over remains.
+        m_waitSpent = false;
+        if (m_waitLeftMs == 0 || m_socket < 0) return;
+        if (platform().WaitReadable(m_socket, static_cast<int>(m_waitLeftMs)) < 0)
+            platform().SleepMs(m_waitLeftMs);
+        return;
+    }
     if (receiving && m_socket >= 0) {
         // Return as soon as a datagram is there, at most one poll interval.
         int w = platform().WaitReadable(m_socket, static_cast<int>(kIfPollIntervalMs));
@@ -144,7 +172,13 @@ int32_t EthernetInterface::syncSend(_IF_CMD_BLOCK* block) {
     p.negativeSendWaits = true;
     p.passRecvError = false;
     p.clearBuffers = false;
-    return RunExchange(block, p);
+    // With no idle poll to spend (a time-out under one interval) the first
+    // receive only looks, as every other receive does.
+    m_nextRecvWaits = m_recvWaits && p.timeOutMs >= kIfPollIntervalMs;
+    m_waitSpent = false;
+    const int32_t r = RunExchange(block, p);
+    m_nextRecvWaits = m_waitSpent = false;
+    return r;
 }
 
 }  // namespace zv

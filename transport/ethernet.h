@@ -58,6 +58,18 @@ private:
 
     int m_socket;
     sockaddr_in m_dest;
+
+    // The first receive of an exchange waits on the socket itself (its
+    // receive time-out is one poll interval) instead of looking, finding
+    // nothing and polling: one system call where the reply is on its way.
+    // The exchange loop sees the same thing as before: a receive that got
+    // the reply, or none followed by one idle wait, which that receive has
+    // already spent (m_waitSpent; m_waitLeftMs of the interval remain when
+    // the socket gave up early).
+    bool m_recvWaits = false;       // the socket has its receive time-out
+    bool m_nextRecvWaits = false;   // the next receive is the exchange's first
+    bool m_waitSpent = false;
+    uint32_t m_waitLeftMs = 0;
 };
 
 }  // namespace zv

@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <sys/random.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace zv {
@@ -46,6 +47,12 @@ ssize_t Platform::Send(int fd, const void* buf, size_t len, int flags) {
     return ::send(fd, buf, len, flags | MSG_NOSIGNAL);
 }
 ssize_t Platform::Recv(int fd, void* buf, size_t len, int flags) { return ::recv(fd, buf, len, flags); }
+int Platform::SetRecvTimeOut(int fd, uint32_t ms) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(ms / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
+    return ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
 
 int Platform::WaitReadable(int fd, int timeoutMs) {
     if (fd < 0) return -1;

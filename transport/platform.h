@@ -30,8 +30,14 @@ public:
     virtual int Bind(int fd, const sockaddr* addr, socklen_t len);
     virtual int Connect(int fd, const sockaddr* addr, socklen_t len);
     virtual ssize_t Send(int fd, const void* buf, size_t len, int flags);
-    // flags as for recv(2); the transports pass MSG_DONTWAIT.
+    // flags as for recv(2): MSG_DONTWAIT takes only what is there; without
+    // it the call waits at most the socket's receive time-out
+    // (SetRecvTimeOut) and then fails with EAGAIN.
     virtual ssize_t Recv(int fd, void* buf, size_t len, int flags);
+    // Bounds how long a waiting Recv on fd waits for a datagram (the
+    // kernel counts in its own ticks and may round the time up or down by
+    // one); 0 when set.
+    virtual int SetRecvTimeOut(int fd, uint32_t ms);
     // Waits up to timeoutMs (0: just looks) for fd to become readable.
     // > 0 readable, 0 time-out, -1 error.
     virtual int WaitReadable(int fd, int timeoutMs);

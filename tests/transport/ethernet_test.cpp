@@ -352,5 +352,107 @@ TEST(Ethernet, SlowReplyWithinTheTimeOutIsTaken) {
     EXPECT_EQ(len, 40);
 }
 
+
+// The real sockets, with a clock that moves only by the waits: a receive
+// that may wait takes a datagram that comes within `promptMs` (real time)
+// and otherwise lets one poll interval pass on this clock, as the socket's
+// receive time-out does; a poll of one interval looks and lets its time
+// pass. Counts what one exchange asks of the system.
+class IntervalClock : public Platform {
+public:
+    explicit IntervalClock(int promptMs) : promptMs_(promptMs) {}
+    int sends = 0, looks = 0, waits = 0, polls = 0, sleeps = 0;
+
+    uint64_t NowMs() override { return now_; }
+    void SleepMs(uint32_t ms) override {
+        ++sleeps;
+        now_ += ms;
+    }
+    ssize_t Send(int fd, const void* buf, size_t len, int flags) override {
+        ++sends;
+        return Platform::Send(fd, buf, len, flags);
+    }
+    ssize_t Recv(int fd, void* buf, size_t len, int flags) override {
+        error_ = 0;
+        if (flags & MSG_DONTWAIT) {
+            ++looks;
+            return Platform::Recv(fd, buf, len, flags);
+        }
+        ++waits;
+        if (Platform::WaitReadable(fd, promptMs_) > 0) return Platform::Recv(fd, buf, len, flags | MSG_DONTWAIT);
+        now_ += kIfPollIntervalMs;
+        error_ = EAGAIN;
+        return -1;
+    }
+    int WaitReadable(int fd, int timeoutMs) override {
+        if (timeoutMs > static_cast<int>(kIfPollIntervalMs)) return Platform::WaitReadable(fd, timeoutMs);   // the probe
+        ++polls;
+        const int r = Platform::WaitReadable(fd, 0);
+        if (r == 0) now_ += static_cast<uint64_t>(timeoutMs);
+        return r;
+    }
+    int LastError() override { return error_ ? error_ : Platform::LastError(); }
+
+private:
+    int promptMs_;
+    int error_ = 0;
+    uint64_t now_ = 0;
+};
+
+int32_t SysInfoExchange(EthernetInterface& eth, uint8_t* reply, size_t size) {
+    uint8_t frame[16];
+    _IF_CMD_BLOCK block{};
+    block.writeBuffer = frame;
+    block.writeLength = BuildRequestFrame(CMD_GET_SYSINFO, nullptr, 0, frame, sizeof frame);
+    block.readBuffer = reply;
+    block.readLength = size;
+    return eth.syncSend(&block);
+}
+
+TEST(Ethernet, PromptReplyTakesOneWaitingReceive) {
+    // Per exchange: one look for stale datagrams, the request, and one
+    // receive that waits for the reply; no poll.
+    const Bytes frame = ReplyFrame(Bytes(40, 0x33));
+    Peer peer(Firmware([&frame](const UdpSocket& s, const Bytes& d, const sockaddr_in& from) {
+        if (IsCode(d, CMD_GET_SYSINFO)) s.SendTo(frame, from);
+    }));
+    IntervalClock clock(5000);
+    EthernetInterface eth(&clock);
+    ASSERT_TRUE(eth.init("127.0.0.1", peer.port()));
+    const int sends = clock.sends, looks = clock.looks, waits = clock.waits, polls = clock.polls;
+    uint8_t reply[64];
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(SysInfoExchange(eth, reply, sizeof reply), static_cast<int32_t>(frame.size()));
+    EXPECT_EQ(Bytes(reply, reply + frame.size()), frame);
+    EXPECT_EQ(clock.sends - sends, 5);
+    EXPECT_EQ(clock.looks - looks, 5);
+    EXPECT_EQ(clock.waits - waits, 5);
+    EXPECT_EQ(clock.polls - polls, 0);
+    EXPECT_EQ(clock.sleeps, 0);
+}
+
+TEST(Ethernet, SilentPeerSpendsTheWholeBudget) {
+    // Time-out T s: T * 100 + 1 idle intervals of 10 ms, the first spent in
+    // the waiting receive, then the time-out; without an interval to spend
+    // (time-out 0) the one wait is a poll after a look.
+    struct Case {
+        int32_t timeOutS;
+        int waits;
+        int intervals;
+    };
+    for (const Case c : {Case{1, 1, 101}, Case{2, 1, 201}, Case{0, 0, 1}}) {
+        Peer peer(Firmware());
+        IntervalClock clock(0);
+        EthernetInterface eth(&clock);
+        ASSERT_TRUE(eth.init("127.0.0.1", peer.port()));
+        eth.setTimeOut(c.timeOutS);
+        const int waits = clock.waits, polls = clock.polls;
+        uint8_t reply[64];
+        EXPECT_EQ(SysInfoExchange(eth, reply, sizeof reply), IF_ERR_RECV_TIMEOUT) << c.timeOutS;
+        EXPECT_EQ(clock.waits - waits, c.waits) << c.timeOutS;
+        EXPECT_EQ(clock.waits - waits + clock.polls - polls + clock.sleeps, c.intervals) << c.timeOutS;
+        EXPECT_EQ(clock.NowMs(), static_cast<uint64_t>(c.intervals) * kIfPollIntervalMs) << c.timeOutS;
+    }
+}
+
 }  // namespace
 }  // namespace zv
