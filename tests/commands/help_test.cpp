@@ -1,5 +1,6 @@
 // Help pages of rsf, vsf, disk, event and hw: routing to them and the parts
-// that depend on the controller.
+// that depend on the controller. The whole pages are golden files
+// (tests/golden/help/, checked by the HelpGolden tests).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,29 +25,6 @@ capacity_gb = 100
 )";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-TEST(Help, EventAndHwPages) {
-    CliOnSim sim("sata");
-    ASSERT_TRUE(sim.ok()) << sim.error();
-    CliRun r = sim.Run("event ?");
-    EXPECT_EQ(r.rc, 0);
-    EXPECT_EQ(r.out, "\nSub-Command & Parameters Of [ event ]\nSub-Command Description\n" + Rule(60) +
-                         "info        Parameter: None.\n"
-                         "            Fn: Display System Events.\n"
-                         "            Command: event info [Enter]\n"
-                         "\n"
-                         "clear       Parameter: None.\n"
-                         "            Fn: Clear System Events.\n"
-                         "            Command: event clear [Enter]\n" +
-                         Rule(60) + "\n");
-    r = sim.Run("hw -help");
-    EXPECT_EQ(r.rc, 0);
-    EXPECT_EQ(r.out, "\nSub-Command & Parameters Of [ hw ]\nSub-Command Description\n" + Rule(60) +
-                         "info        Parameter: None.\n"
-                         "            Fn: Display Hardware Monitor Information.\n"
-                         "            Command: hw info [Enter]\n" +
-                         Rule(60) + "\n");
-}
 
 TEST(Help, CategoryAloneAndBothHelpWordsShowTheSamePage) {
     CliOnSim sim("sata");
