@@ -14,6 +14,7 @@
 #include "commands/sas_commands.h"
 #include "console/output.h"
 #include "golden.h"
+#include "help_scenarios.h"
 #include "sas_fixture.h"
 
 using zvtest::CliOnSim;
@@ -21,11 +22,6 @@ using zvtest::CliRun;
 using zvtest::CompareGolden;
 
 namespace {
-
-std::string Controller(int interfaceType) {
-    return "[controller]\nmodel = KIV-1882\nfirmware = V1.56 2021-03-02\ninterface = " +
-           std::to_string(interfaceType) + "\n";
-}
 
 // With extended help on, the settings pages grow the advanced entries; a
 // sub-command of adsys given a help word shows the sys page.
@@ -44,7 +40,7 @@ TEST(HelpGolden, ExtendedHelpPages) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.line) + ", interface " + std::to_string(c.interfaceType));
-        CliOnSim sim(Controller(c.interfaceType), true);
+        CliOnSim sim(zvtest::BareController(c.interfaceType), true);
         ASSERT_TRUE(sim.ok()) << sim.error();
         zv::gHelpEx = 1;
         const CliRun r = sim.Run(c.line);

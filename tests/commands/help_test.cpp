@@ -6,23 +6,13 @@
 #include <string>
 
 #include "cli_fixture.h"
+#include "help_scenarios.h"
 
 using zvtest::CliOnSim;
 using zvtest::CliRun;
 using zvtest::Rule;
 
 namespace {
-
-const char kNoComposite[] = R"(
-[controller]
-interface = 2
-slots = 4
-max_raidsets = 4
-max_volumes = 4
-composite = 0
-[drive 0]
-capacity_gb = 100
-)";
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -82,7 +72,7 @@ TEST(Help, RsfHotSpareScopesOnlyOnSasControllers) {
 }
 
 TEST(Help, VsfComposite5060BlockOnlyWithSupport) {
-    CliOnSim with("sata"), without(kNoComposite, true);
+    CliOnSim with("sata"), without(zvtest::kNoCompositeController, true);
     ASSERT_TRUE(with.ok() && without.ok()) << without.error();
     const std::string a = with.Run("vsf ?").out, b = without.Run("vsf ?").out;
     const std::string block =

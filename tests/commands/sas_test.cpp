@@ -55,7 +55,8 @@ enclosure = 128
 slot = 5
 )";
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
+using zvtest::kOk;
+using zvtest::Rule;
 
 std::string Row(const char* s) { return std::string(s) + "\n"; }
 

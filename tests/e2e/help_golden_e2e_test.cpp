@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "golden.h"
+#include "help_scenarios.h"
 #include "proc.h"
 #include "simhost.h"
 
+using zvtest::BareController;
 using zvtest::CompareGolden;
 using zvtest::ProcResult;
 using zvtest::RunTool;
@@ -24,23 +26,6 @@ namespace {
 
 const char* const kRaidCategories[] = {"rsf", "vsf",  "disk", "net",  "sys", "adsys", "hddpwr",
                                        "event", "hw", "mail", "snmp", "ntp", "fcc",   "debug"};
-
-// A bare controller of one interface type (1 SCSI, 2 SATA, 3 SAS).
-std::string Controller(int interfaceType) {
-    return "[controller]\nmodel = KIV-1882\nfirmware = V1.56 2021-03-02\ninterface = " +
-           std::to_string(interfaceType) + "\n";
-}
-
-const char kNoComposite[] = R"(
-[controller]
-interface = 2
-slots = 4
-max_raidsets = 4
-max_volumes = 4
-composite = 0
-[drive 0]
-capacity_gb = 100
-)";
 
 // The JSON document names the controller's address, whose port changes
 // from run to run: the golden files hold PORT in its place.
@@ -95,14 +80,14 @@ TEST(HelpGolden, SettingsPagesByInterfaceType) {
         {2, "adsys", "adsys"},   {3, "adsys", "adsys -h"},  {1, "hddpwr", "hddpwr ?"}, {3, "hddpwr", "hddpwr"},
     };
     for (const auto& c : cases) {
-        SimHost host(Controller(c.interfaceType), true);
+        SimHost host(BareController(c.interfaceType), true);
         ASSERT_TRUE(host.ok()) << host.error();
         CheckPage(host, "interface" + std::to_string(c.interfaceType), c.name, c.line);
     }
 }
 
 TEST(HelpGolden, VsfWithoutCompositeVolumes) {
-    SimHost host(kNoComposite, true);
+    SimHost host(zvtest::kNoCompositeController, true);
     ASSERT_TRUE(host.ok()) << host.error();
     CheckPage(host, "no_composite", "vsf", "vsf ?");
 }

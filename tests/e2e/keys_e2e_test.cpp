@@ -15,12 +15,13 @@
 #include "json_check.h"
 #include "proc.h"
 #include "simhost.h"
+#include "tool_texts.h"
 
 namespace {
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
-const char kFailure[] = "GuiErrMsg<0x01>: Failure.\n";
-std::string Err(const std::string& text) { return "ErrMsg: " + text + "\n"; }
+using zvtest::Err;
+using zvtest::kFailure;
+using zvtest::kOk;
 
 std::string Scenario(const std::string& firmware = "V1.56 2021-03-02") {
     return "[controller]\nmodel = KIV-1882\nfirmware = " + firmware + "\ncomposite = 1\n"

@@ -18,10 +18,11 @@
 #include "proto/protocol.h"
 #include "simhost.h"
 #include "simprogram.h"
+#include "tool_texts.h"
 
 namespace {
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
+using zvtest::kOk;
 const char kInvalid[] = "ErrMsg: Invalid Parameter.\n";
 const char kWrong[] = "GuiErrMsg<0x06>: The Wrong Parameter(s).\n";
 const std::string kRule75(75, '=');
