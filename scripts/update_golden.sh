@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh x86_64 zv_e2e_tests zv_commands_tests
-for t in help/sata help/sas help/interface1 help/interface2 help/interface3 help/no_composite \
+for t in help/sata help/sas help/interface1 help/interface2 help/interface3 help/no_composite help/fibre \
          help/no_controller help/extended help/sas_adapter; do
     mkdir -p "tests/golden/$t"
 done

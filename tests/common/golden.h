@@ -16,6 +16,9 @@ inline std::string GoldenPath(const std::string& name) {
     return std::string(ZV_SOURCE_DIR) + "/tests/golden/" + name;
 }
 
+// Golden file `name` as kept (empty when there is none).
+inline std::string Golden(const std::string& name) { return ReadFile(GoldenPath(name)); }
+
 // "" when `actual` equals golden file `name` byte for byte; otherwise what
 // differs. In update mode the file is written instead.
 inline std::string CompareGolden(const std::string& name, const std::string& actual) {

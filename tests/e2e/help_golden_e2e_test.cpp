@@ -86,6 +86,12 @@ TEST(HelpGolden, SettingsPagesByInterfaceType) {
     }
 }
 
+TEST(HelpGolden, FccOnAFibreController) {
+    SimHost host("fibre");
+    ASSERT_TRUE(host.ok()) << host.error();
+    CheckPage(host, "fibre", "fcc", "fcc ?");
+}
+
 TEST(HelpGolden, VsfWithoutCompositeVolumes) {
     SimHost host(zvtest::kNoCompositeController, true);
     ASSERT_TRUE(host.ok()) << host.error();
