@@ -23,6 +23,9 @@
 
 using zvtest::CliOnSim;
 using zvtest::CliRun;
+using zvtest::Err;
+using zvtest::kFailure;
+using zvtest::kOk;
 using zvtest::ReadFile;
 using zvtest::TempDir;
 using zvtest::WriteFile;
@@ -30,22 +33,10 @@ using namespace zv;
 
 namespace {
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
-const char kFailure[] = "GuiErrMsg<0x01>: Failure.\n";
 const char kUpdating[] = "Message: Updating...Please Wait, It May Take Few Minutes\n";
 const char kSaving[] = "Message: Saving...Please Wait, It May Take Few Minutes\n";
 const char kRestoring[] = "Message: Restoring...Please Wait, It May Take Few Minutes\n";
 const char kRestart[] = "Message: Please Restart Controller To Take Effect\n";
-std::string Err(const std::string& text) { return "ErrMsg: " + text + "\n"; }
-
-std::string Bytes(size_t n, uint32_t seed) {
-    std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        s[i] = static_cast<char>(seed >> 24);
-    }
-    return s;
-}
 
 uint32_t Crc(const std::string& s) {
     Crc32 c;
@@ -104,7 +95,7 @@ private:
 
 TEST(UpdateFirmware, SendsTheFileAndItTakesEffectAtTheRestart) {
     TempDir dir;
-    const std::string image = "V1.57 2024-05-01" + Bytes(2000, 7);
+    const std::string image = "V1.57 2024-05-01" + zvtest::SeededBytes(2000, 7);
     WriteFile(dir.file("fw.bin"), image);
     CliOnSim sim(Controller("firmware = V1.44 2012-01-01\n"), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
@@ -132,7 +123,7 @@ TEST(UpdateFirmware, RefusalsSendNothing) {
     WriteFile(dir.file("big.bin"), "");
     ASSERT_EQ(0, ::truncate(dir.file("big.bin").c_str(), (16 << 20) + 1));
     ASSERT_EQ(0, ::mkdir(dir.file("folder").c_str(), 0700));
-    WriteFile(dir.file("fw.bin"), Bytes(100, 1));
+    WriteFile(dir.file("fw.bin"), zvtest::SeededBytes(100, 1));
     const std::string tooOld = Err("The Current Version Of Firmware Do Not Support This Function.") +
                                Err("Please Update Firmware Using Web-Based Manager");
     const std::string open7 = "GuiErrMsg<0x07>: Failed To Open File.\n";
@@ -180,13 +171,13 @@ TEST(FileCommands, PathsOfMoreThan511CharactersAreRefused) {
 TEST(UpdateFirmware, AFileThatGrowsWhileReadIsNotSent) {
     TempDir dir;
     const std::string path = dir.file("fw.bin");
-    WriteFile(path, Bytes(3000, 2));
+    WriteFile(path, zvtest::SeededBytes(3000, 2));
     CliOnSim sim(Controller(""), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
     zvtest::HookedFs fs;
     fs.onRead = [&](int fd, void* buf, size_t n, ssize_t* r) {
         *r = ::read(fd, buf, n);
-        WriteFile(path, Bytes(3001, 2));
+        WriteFile(path, zvtest::SeededBytes(3001, 2));
         return true;
     };
     sim.cli().SetFileSystem(&fs);
@@ -197,7 +188,7 @@ TEST(UpdateFirmware, AFileThatGrowsWhileReadIsNotSent) {
 
 TEST(UpdateFirmware, AFailingBlockEndsTheDownload) {
     TempDir dir;
-    WriteFile(dir.file("fw.bin"), Bytes(10 * 512 + 3, 3));
+    WriteFile(dir.file("fw.bin"), zvtest::SeededBytes(10 * 512 + 3, 3));
     CliOnSim sim(Controller("firmware_fail_block = 4\n"), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
     Expect(sim, "sys updatefw path=" + dir.file("fw.bin"), 82,
@@ -210,7 +201,7 @@ TEST(UpdateFirmware, AFailingBlockEndsTheDownload) {
 
 TEST(UpdateFirmware, ProgressOnlyWhereStandardErrorIsATerminal) {
     TempDir dir;
-    WriteFile(dir.file("fw.bin"), Bytes(300 * 512, 4));
+    WriteFile(dir.file("fw.bin"), zvtest::SeededBytes(300 * 512, 4));
     const std::string line = "sys updatefw path=" + dir.file("fw.bin");
     const std::string out = std::string(kUpdating) + kRestart + kOk;
     {
@@ -279,7 +270,7 @@ const Layout kLayouts[] = {
 std::string PatternSetup(int layout) {
     std::string s = "[setup]\n";
     const uint32_t size = kSetupDataBytes[layout];
-    const std::string bytes = Bytes(size, static_cast<uint32_t>(layout) + 10);
+    const std::string bytes = zvtest::SeededBytes(size, static_cast<uint32_t>(layout) + 10);
     for (uint32_t at = 0; at < size; at += 64) {
         s += std::to_string(at) + " =";
         for (uint32_t i = at; i < at + 64; ++i) {
@@ -421,7 +412,7 @@ TEST(RestoreConfig, SavedSettingsComeBackOnEveryLayout) {
 
         // Other settings meanwhile; the restore brings back every field a
         // file restores and leaves the others as they are now.
-        const std::string now = Bytes(saved.size(), 99);
+        const std::string now = zvtest::SeededBytes(saved.size(), 99);
         SetSetup(sim, now);
         Expect(sim, "sys restorebin path=" + dir.file("cfg.bin"), 0, std::string(kRestoring) + kRestart + kOk);
         const std::string after = SetupOf(sim);
@@ -559,7 +550,7 @@ TEST(RestoreConfig, AFailingWriteIsRolledBack) {
         SCOPED_TRACE(c.what);
         CliOnSim sim(Controller(""), true);
         ASSERT_TRUE(sim.ok()) << sim.error();
-        SetSetup(sim, Bytes(1024, 5));
+        SetSetup(sim, zvtest::SeededBytes(1024, 5));
         const std::string now = SetupOf(sim);
         for (const char* f : c.faults) ASSERT_TRUE(sim.host().Fault(f)) << f;
         Expect(sim, "sys restorebin path=" + dir.file("cfg.bin"), 79, c.out);

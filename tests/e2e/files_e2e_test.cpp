@@ -30,15 +30,6 @@ const char kUpdated[] =
     "Message: Please Restart Controller To Take Effect\n"
     "GuiErrMsg<0x00>: Success.\n";
 
-std::string Image(size_t n, uint32_t seed) {
-    std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        s[i] = static_cast<char>(seed >> 24);
-    }
-    return s;
-}
-
 zvtest::ProcResult Tool(zvtest::SimHost& host, const std::string& line) {
     return zvtest::RunTool(zvtest::ToolArgs(std::to_string(host.port()), line));
 }
@@ -117,7 +108,7 @@ TEST(FilesE2E, AnImageTakesEffectAtTheRestart) {
     zvtest::TempDir dir;
     zvtest::SimHost host(Scenario(""), true);
     ASSERT_TRUE(host.ok()) << host.error();
-    const std::string image = "V1.58 2024-06-30" + Image(70000, 3);
+    const std::string image = "V1.58 2024-06-30" + zvtest::SeededBytes(70000, 3);
     zvtest::WriteFile(dir.file("fw.bin"), image);
 
     zvtest::ProcResult r = Tool(host, "sys updatefw path=" + dir.file("fw.bin"));
@@ -139,7 +130,7 @@ TEST(FilesE2E, AFailingBlockEndsTheDownload) {
     zvtest::TempDir dir;
     zvtest::SimHost host(Scenario("firmware_fail_block = 7\nfirmware_fail_status = Q\n"), true);
     ASSERT_TRUE(host.ok()) << host.error();
-    zvtest::WriteFile(dir.file("fw.bin"), Image(20 * 512, 4));
+    zvtest::WriteFile(dir.file("fw.bin"), zvtest::SeededBytes(20 * 512, 4));
     const zvtest::ProcResult r = Tool(host, "sys updatefw path=" + dir.file("fw.bin"));
     EXPECT_EQ(81, r.status);
     EXPECT_EQ("Message: Updating...Please Wait, It May Take Few Minutes\nGuiErrMsg<0x51>: Firmware Invalid.\n", r.out);
@@ -177,7 +168,7 @@ TEST(FilesE2E, ASavedConfigurationRestoresOnAnotherController) {
 TEST(FilesE2E, TheSimulatorShowsWhatItsFirmwareStoreReceives) {
     zvtest::TempDir dir;
     zvtest::WriteFile(dir.file("s.scn"), Scenario("name = store\n"));
-    const std::string image = Image(5000, 9);
+    const std::string image = zvtest::SeededBytes(5000, 9);
     zvtest::WriteFile(dir.file("fw.bin"), image);
     zv::Crc32 crc;
     crc.AddData(image.data(), static_cast<uint32_t>(image.size()));
@@ -229,7 +220,7 @@ TEST(FilesE2E, ProgressReachesATerminalOnly) {
     zvtest::TempDir dir;
     zvtest::SimHost host(Scenario(""), true);
     ASSERT_TRUE(host.ok()) << host.error();
-    zvtest::WriteFile(dir.file("fw.bin"), Image(3 * 512, 5));
+    zvtest::WriteFile(dir.file("fw.bin"), zvtest::SeededBytes(3 * 512, 5));
     const TtyRun r =
         RunOnTerminal(zvtest::ToolArgs(std::to_string(host.port()), "sys updatefw path=" + dir.file("fw.bin")));
     EXPECT_EQ(0, r.status);

@@ -23,8 +23,8 @@
 namespace {
 
 using zvtest::kOk;
+using zvtest::kWrong;
 const char kInvalid[] = "ErrMsg: Invalid Parameter.\n";
-const char kWrong[] = "GuiErrMsg<0x06>: The Wrong Parameter(s).\n";
 const std::string kRule75(75, '=');
 const std::string kRule77(77, '=');
 
