@@ -44,11 +44,6 @@ uint32_t Crc(const std::string& s) {
     return c.GetCrc32();
 }
 
-void Expect(CliOnSim& sim, const std::string& line, int rc, const std::string& out) {
-    CliRun r = sim.Run(line);
-    EXPECT_EQ(rc, r.rc) << line;
-    EXPECT_EQ(out, r.out) << line;
-}
 
 // The same for words that no command line can carry (the shell refuses
 // words over 511 characters before any handler sees them).
@@ -100,7 +95,7 @@ TEST(UpdateFirmware, SendsTheFileAndItTakesEffectAtTheRestart) {
     CliOnSim sim(Controller("firmware = V1.44 2012-01-01\n"), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
 
-    Expect(sim, "sys updatefw path=" + dir.file("fw.bin"), 0, std::string(kUpdating) + kRestart + kOk);
+    zvtest::ExpectLine(sim, "sys updatefw path=" + dir.file("fw.bin"), 0, std::string(kUpdating) + kRestart + kOk);
     sim::SimFirmwareStore fw = Store(sim);
     EXPECT_EQ(4u, fw.blocksArrived);
     ASSERT_TRUE(fw.staged.present);
@@ -108,7 +103,7 @@ TEST(UpdateFirmware, SendsTheFileAndItTakesEffectAtTheRestart) {
     EXPECT_EQ(Crc(image), fw.staged.crc32);
     EXPECT_FALSE(fw.installed.present) << "not before a restart";
 
-    Expect(sim, "sys restartctrl", 0, kOk);
+    zvtest::ExpectLine(sim, "sys restartctrl", 0, kOk);
     fw = Store(sim);
     ASSERT_TRUE(fw.installed.present);
     EXPECT_EQ(Crc(image), fw.installed.crc32);
@@ -148,7 +143,7 @@ TEST(UpdateFirmware, RefusalsSendNothing) {
         CliOnSim sim(Controller(std::string("firmware = ") + c.firmware + "\n"), true);
         ASSERT_TRUE(sim.ok()) << sim.error();
         const uint64_t before = sim.server().ServedTotal();
-        Expect(sim, c.line, c.rc, c.out);
+        zvtest::ExpectLine(sim, c.line, c.rc, c.out);
         EXPECT_EQ(before, sim.server().ServedTotal()) << c.line;
     }
 }
@@ -181,7 +176,7 @@ TEST(UpdateFirmware, AFileThatGrowsWhileReadIsNotSent) {
         return true;
     };
     sim.cli().SetFileSystem(&fs);
-    Expect(sim, "sys updatefw path=" + path, 7, "GuiErrMsg<0x07>: Failed To Open File.\n");
+    zvtest::ExpectLine(sim, "sys updatefw path=" + path, 7, "GuiErrMsg<0x07>: Failed To Open File.\n");
     sim.cli().SetFileSystem(nullptr);
     EXPECT_EQ(0u, Store(sim).blocksArrived);
 }
@@ -191,7 +186,7 @@ TEST(UpdateFirmware, AFailingBlockEndsTheDownload) {
     WriteFile(dir.file("fw.bin"), zvtest::SeededBytes(10 * 512 + 3, 3));
     CliOnSim sim(Controller("firmware_fail_block = 4\n"), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    Expect(sim, "sys updatefw path=" + dir.file("fw.bin"), 82,
+    zvtest::ExpectLine(sim, "sys updatefw path=" + dir.file("fw.bin"), 82,
            std::string(kUpdating) + "GuiErrMsg<0x52>: Firmware Update Failed.\n");
     const sim::SimFirmwareStore fw = Store(sim);
     EXPECT_EQ(5u, fw.blocksArrived) << "blocks 0 to 4, nothing after the failing one";
@@ -208,7 +203,7 @@ TEST(UpdateFirmware, ProgressOnlyWhereStandardErrorIsATerminal) {
         CliOnSim sim(Controller(""), true);
         ASSERT_TRUE(sim.ok()) << sim.error();
         FakeTerminal tty(true);
-        Expect(sim, line, 0, out);   // standard output is the same
+        zvtest::ExpectLine(sim, line, 0, out);   // standard output is the same
         EXPECT_EQ(0u, tty.err.find("\rSending Block 0/300 (0%)"));
         EXPECT_NE(std::string::npos, tty.err.find("\rSending Block 3/300 (1%)"));
         EXPECT_EQ(std::string::npos, tty.err.find("\rSending Block 4/300")) << "redrawn as the percentage moves";
@@ -220,7 +215,7 @@ TEST(UpdateFirmware, ProgressOnlyWhereStandardErrorIsATerminal) {
         CliOnSim sim(Controller(""), true);
         ASSERT_TRUE(sim.ok()) << sim.error();
         FakeTerminal notTty(false);
-        Expect(sim, line, 0, out);
+        zvtest::ExpectLine(sim, line, 0, out);
         EXPECT_EQ("", notTty.err);
     }
 }
@@ -303,7 +298,7 @@ TEST(SaveConfig, FilesByteForByteOnEveryLayout) {
         CliOnSim sim(Controller(std::string(l.keys) + PatternSetup(l.layout)), true);
         ASSERT_TRUE(sim.ok()) << sim.error();
         const std::string path = dir.file("cfg.bin");
-        Expect(sim, "sys savebin path=" + path, 0, std::string(kSaving) + kOk);
+        zvtest::ExpectLine(sim, "sys savebin path=" + path, 0, std::string(kSaving) + kOk);
 
         const std::string file = ReadFile(path);
         const size_t size = l.layout == 3 ? 98368 : 40960;
@@ -368,7 +363,7 @@ TEST(SaveConfig, RefusalsAndFailuresLeaveNoFile) {
             ASSERT_TRUE(sim.host().Fault(c.fault));
         }
         const uint64_t before = sim.server().ServedTotal();
-        Expect(sim, c.line, c.rc, c.out);
+        zvtest::ExpectLine(sim, c.line, c.rc, c.out);
         EXPECT_EQ(c.sends, sim.server().ServedTotal() != before) << c.line;
     }
     EXPECT_EQ("keep", ReadFile(dir.file("taken.bin")));
@@ -392,7 +387,7 @@ TEST(SaveConfig, AWriteThatFailsLeavesNothing) {
         return true;
     };
     sim.cli().SetFileSystem(&fs);
-    Expect(sim, "sys savebin path=" + dir.file("cfg.bin"), 1,
+    zvtest::ExpectLine(sim, "sys savebin path=" + dir.file("cfg.bin"), 1,
            std::string(kSaving) + Err("Failed To Create File.") + kFailure);
     sim.cli().SetFileSystem(nullptr);
     EXPECT_EQ(std::string(), zvtest::ReadFile(dir.file("cfg.bin")));
@@ -408,13 +403,13 @@ TEST(RestoreConfig, SavedSettingsComeBackOnEveryLayout) {
         CliOnSim sim(Controller(std::string(l.keys) + PatternSetup(l.layout)), true);
         ASSERT_TRUE(sim.ok()) << sim.error();
         const std::string saved = SetupOf(sim);
-        Expect(sim, "sys savebin path=" + dir.file("cfg.bin"), 0, std::string(kSaving) + kOk);
+        zvtest::ExpectLine(sim, "sys savebin path=" + dir.file("cfg.bin"), 0, std::string(kSaving) + kOk);
 
         // Other settings meanwhile; the restore brings back every field a
         // file restores and leaves the others as they are now.
         const std::string now = zvtest::SeededBytes(saved.size(), 99);
         SetSetup(sim, now);
-        Expect(sim, "sys restorebin path=" + dir.file("cfg.bin"), 0, std::string(kRestoring) + kRestart + kOk);
+        zvtest::ExpectLine(sim, "sys restorebin path=" + dir.file("cfg.bin"), 0, std::string(kRestoring) + kRestart + kOk);
         const std::string after = SetupOf(sim);
         std::vector<bool> restored(saved.size(), false);
         for (uint32_t f = 0; f < 118; ++f) {
@@ -432,7 +427,7 @@ TEST(RestoreConfig, RefusalsWriteNothing) {
     TempDir dir;
     CliOnSim source(Controller(PatternSetup(0)), true);
     ASSERT_TRUE(source.ok()) << source.error();
-    Expect(source, "sys savebin path=" + dir.file("cfg.bin"), 0, std::string(kSaving) + kOk);
+    zvtest::ExpectLine(source, "sys savebin path=" + dir.file("cfg.bin"), 0, std::string(kSaving) + kOk);
     const std::string good = ReadFile(dir.file("cfg.bin"));
     auto variant = [&](const std::string& name, std::string content) {
         WriteFile(dir.file(name), content);
@@ -485,14 +480,14 @@ TEST(RestoreConfig, RefusalsWriteNothing) {
         }
         const std::string before = SetupOf(sim);
         const uint64_t writes = sim.server().Served(CMD_EXTENDED);
-        Expect(sim, c.line, c.rc, c.out);
+        zvtest::ExpectLine(sim, c.line, c.rc, c.out);
         EXPECT_EQ(before, SetupOf(sim)) << c.line;
         EXPECT_EQ(writes, sim.server().Served(CMD_EXTENDED)) << c.line;
     }
     // Letter case aside, the model is the same.
     CliOnSim sim(Controller(""), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    Expect(sim, "sys restorebin path=" + variant("case.bin", withIdentify("MOVRA raid Subsystem", "kiv-1882")), 0,
+    zvtest::ExpectLine(sim, "sys restorebin path=" + variant("case.bin", withIdentify("MOVRA raid Subsystem", "kiv-1882")), 0,
            std::string(kRestoring) + kRestart + kOk);
 }
 
@@ -543,7 +538,7 @@ TEST(RestoreConfig, AFailingWriteIsRolledBack) {
     {
         CliOnSim source(Controller(PatternSetup(0)), true);
         ASSERT_TRUE(source.ok()) << source.error();
-        Expect(source, "sys savebin path=" + dir.file("cfg.bin"), 0, std::string(kSaving) + kOk);
+        zvtest::ExpectLine(source, "sys savebin path=" + dir.file("cfg.bin"), 0, std::string(kSaving) + kOk);
     }
     const std::string file = ReadFile(dir.file("cfg.bin"));
     for (const auto& c : cases) {
@@ -553,7 +548,7 @@ TEST(RestoreConfig, AFailingWriteIsRolledBack) {
         SetSetup(sim, zvtest::SeededBytes(1024, 5));
         const std::string now = SetupOf(sim);
         for (const char* f : c.faults) ASSERT_TRUE(sim.host().Fault(f)) << f;
-        Expect(sim, "sys restorebin path=" + dir.file("cfg.bin"), 79, c.out);
+        zvtest::ExpectLine(sim, "sys restorebin path=" + dir.file("cfg.bin"), 79, c.out);
         std::string expected = now;
         for (uint32_t f : c.leftFromFile) {
             CFieldInfo place;
@@ -573,14 +568,14 @@ TEST(RestoreConfig, FibreChannelLayoutThreeTakesALayoutTwoFile) {
     // Saved on a layout-2 controller...
     CliOnSim two(Controller(std::string(kLayouts[2].keys) + PatternSetup(2)), true);
     ASSERT_TRUE(two.ok()) << two.error();
-    Expect(two, "sys savebin path=" + dir.file("two.bin"), 0, std::string(kSaving) + kOk);
+    zvtest::ExpectLine(two, "sys savebin path=" + dir.file("two.bin"), 0, std::string(kSaving) + kOk);
     const std::string file = ReadFile(dir.file("two.bin"));
     ASSERT_EQ(40960u, file.size());
 
     // ...restored on a layout-3 one of the same model.
     CliOnSim three(Controller(kLayouts[3].keys), true);
     ASSERT_TRUE(three.ok()) << three.error();
-    Expect(three, "sys restorebin path=" + dir.file("two.bin"), 0, std::string(kRestoring) + kRestart + kOk);
+    zvtest::ExpectLine(three, "sys restorebin path=" + dir.file("two.bin"), 0, std::string(kRestoring) + kRestart + kOk);
     const std::string after = SetupOf(three);
     ASSERT_EQ(98304u, after.size());
     EXPECT_EQ(file.substr(0, 72), after.substr(0, 72));
@@ -597,10 +592,10 @@ TEST(RestoreConfig, FibreChannelLayoutThreeTakesALayoutTwoFile) {
 
     // A layout-3 controller on a platform that is not fibre channel does
     // not happen; a fibre layout-2 controller takes no layout-3 file.
-    Expect(three, "sys savebin path=" + dir.file("three.bin"), 0, std::string(kSaving) + kOk);
-    Expect(two, "sys restorebin path=" + dir.file("three.bin"), 6, "GuiErrMsg<0x06>: The Wrong Parameter(s).\n");
+    zvtest::ExpectLine(three, "sys savebin path=" + dir.file("three.bin"), 0, std::string(kSaving) + kOk);
+    zvtest::ExpectLine(two, "sys restorebin path=" + dir.file("three.bin"), 6, "GuiErrMsg<0x06>: The Wrong Parameter(s).\n");
     // And layout 3 takes its own file as it is.
     SetSetup(three, std::string(98304, '\0'));
-    Expect(three, "sys restorebin path=" + dir.file("three.bin"), 0, std::string(kRestoring) + kRestart + kOk);
+    zvtest::ExpectLine(three, "sys restorebin path=" + dir.file("three.bin"), 0, std::string(kRestoring) + kRestart + kOk);
     EXPECT_EQ(file.substr(1444, 160), SetupOf(three).substr(5380, 160));
 }
