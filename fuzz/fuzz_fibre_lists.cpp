@@ -14,7 +14,7 @@
 #include "commands/views_net.h"
 #include "console/json.h"
 #include "kivlib/fibre_records.h"
-#include "tests/common/json_strict.h"
+#include "fuzz/json_strict.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "console/document.h"
 #include "console/help.h"
 #include "console/json.h"
-#include "tests/common/json_strict.h"
+#include "fuzz/json_strict.h"
 
 using namespace zv;
 

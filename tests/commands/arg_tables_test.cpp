@@ -1,7 +1,10 @@
 // Each handler's keys come from one table that its command-map entry points
-// at; values that do not fit a key's range are refused, never wrapped.
+// at: the tables are well formed, and, run through the router on a
+// simulated controller, values outside a key's range never succeed, values
+// at its bounds are never refused as out of range, and none wraps.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
@@ -13,36 +16,107 @@
 
 using zvtest::CliOnSim;
 using zvtest::CliRun;
+using zvtest::Err;
 
 namespace {
 
-std::string Err(const std::string& text) { return "ErrMsg: " + text + "\n"; }
-
-// The keys listed by the map entry "category sub".
-std::vector<std::string> MapKeys(const char* category, const char* sub) {
-    zv::CKivlibCLI cli;
-    std::vector<std::string> keys;
-    for (const auto* c = cli.GetCommandMap(); c->name; ++c) {
-        if (std::strcmp(c->name, category) != 0) continue;
-        for (const auto* s = c->subs; s->name; ++s) {
-            if (std::strcmp(s->name, sub) != 0) continue;
-            for (size_t i = 0; i < s->args.count; ++i) keys.push_back(s->args.specs[i].key);
-        }
+// A value a key's table accepts, for the keys a line must carry.
+std::string ValidValue(const zv::ArgSpec& a) {
+    switch (a.kind) {
+    case zv::ArgKind::Int:
+    case zv::ArgKind::List:
+        return std::to_string(a.min > 0 ? a.min : 1);
+    case zv::ArgKind::Choice:
+        return a.choices[0];
+    case zv::ArgKind::Number:
+        return "1";
+    case zv::ArgKind::Text:
+        return "1";
     }
-    return keys;
+    return "1";
 }
 
-TEST(ArgTables, MapEntriesListTheKeysTheirHandlersRead) {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(MapKeys("rsf", "create"), (V{"drv", "mode", "name"}));
-    EXPECT_EQ(MapKeys("rsf", "expand"), (V{"raid", "drv", "vol", "newlevel", "newstripe"}));
-    EXPECT_EQ(MapKeys("rsf", "createhs"), (V{"drv", "type", "raid"}));
-    EXPECT_EQ(MapKeys("vsf", "modify"),
-              (V{"vol", "level", "name", "stripe", "ch", "id", "lun", "tag", "cache", "capacity"}));
-    EXPECT_EQ(MapKeys("vsf", "scheck"), (V{"scheduler", "idle", "scrubbadblock", "recomputeparity"}));
-    EXPECT_EQ(MapKeys("disk", "modify"), (V{"drv", "ch", "id", "lun", "tag", "cache", "speed"}));
-    EXPECT_EQ(MapKeys("disk", "identify"), (V{"drv", "enc"}));
-    EXPECT_EQ(MapKeys("event", "info"), V{});
+// A key with a range of its own (not only what an int holds).
+bool Bounded(const zv::ArgSpec& a) {
+    return a.kind == zv::ArgKind::Int && a.min > INT32_MIN && a.max < INT32_MAX;
+}
+
+// The line "category sub" with every key the row requires set to a valid
+// value, and `key` set to `value`.
+std::string LineWith(const char* category, const zv::SubCommand<zv::CKivlibCLI>& s, const zv::ArgSpec& key,
+                     const std::string& value) {
+    std::string line = std::string(category) + " " + s.name;
+    for (size_t i = 0; i < s.args.count; ++i) {
+        const zv::ArgSpec& a = s.args.specs[i];
+        if (&a == &key) line += " " + std::string(a.key) + "=" + value;
+        else if (a.missing) line += " " + std::string(a.key) + "=" + ValidValue(a);
+    }
+    return line;
+}
+
+// Where a key's range says less than its handler: "category sub key" (a
+// trailing "*" matches any sub) and what is left out.
+const struct {
+    const char* rowKey;
+    bool outside;   // values outside the range may still succeed
+    bool bounds;    // values at the bounds may still be refused
+} kLooserThanTheTable[] = {
+    {"mail * evtlevel", true, false},      // read only on SAS controllers
+    {"mail * noevtfor24h", true, false},   // read only on SAS controllers
+    {"debug test enc", true, false},       // the developer test ignores both
+    {"debug test drv", true, false},
+    {"vsf create stripe", false, true},    // only the listed sizes
+    {"vsf modify stripe", false, true},
+    {"adsys specifichddspeed vendor", false, true},   // a byte's range, fewer values
+    {"adsys specifichddspeed speed", false, true},
+};
+
+bool Looser(const char* category, const char* sub, const char* key, bool outside) {
+    const std::string exact = std::string(category) + " " + sub + " " + key;
+    const std::string any = std::string(category) + " * " + key;
+    for (const auto& l : kLooserThanTheTable)
+        if ((exact == l.rowKey || any == l.rowKey) && (outside ? l.outside : l.bounds)) return true;
+    return false;
+}
+
+// Generated from the command map's own tables: a value one past either
+// bound of a key's range, or a word that is no number, never succeeds (the
+// handler may refuse another key first, or the controller the request, but
+// the status is never 0 and no success is printed); a value at either bound
+// is never refused with the key's own refusal line. Rows that name files
+// are left out (they would write into the working folder).
+TEST(ArgTables, EveryRangedKeyRefusesOutsideAndAcceptsItsBounds) {
+    size_t checked = 0;
+    for (const auto* c = zv::RaidCommandMap(); c->name; ++c) {
+        for (const auto* s = c->subs; s->name; ++s) {
+            if (s->args.Find("path")) continue;
+            for (size_t i = 0; i < s->args.count; ++i) {
+                const zv::ArgSpec& a = s->args.specs[i];
+                if (!Bounded(a)) continue;
+                const std::string refusal = Err(a.refusal ? a.refusal : "Invalid Parameter.");
+                CliOnSim sim(zvtest::SataZoo(), true);
+                ASSERT_TRUE(sim.ok()) << sim.error();
+                for (const std::string& bad : Looser(c->name, s->name, a.key, true)
+                                                  ? std::vector<std::string>{}
+                                                  : std::vector<std::string>
+                     {std::to_string(a.min - 1), std::to_string(a.max + 1), "x" + std::to_string(a.min)}) {
+                    const std::string line = LineWith(c->name, *s, a, bad);
+                    CliRun r = sim.Run(line);
+                    EXPECT_NE(r.rc, 0) << line;
+                    EXPECT_EQ(r.out.find(zvtest::kOk), std::string::npos) << line << "\n" << r.out;
+                }
+                for (int64_t good : {a.min, a.max}) {
+                    // "Invalid Parameter." may come from any key.
+                    if (!a.refusal || Looser(c->name, s->name, a.key, false)) break;
+                    const std::string line = LineWith(c->name, *s, a, std::to_string(good));
+                    CliRun r = sim.Run(line);
+                    EXPECT_EQ(r.out.find(refusal), std::string::npos) << line << "\n" << r.out;
+                }
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 50u);
 }
 
 TEST(ArgTables, EveryTableIsWellFormed) {

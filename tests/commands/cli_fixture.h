@@ -54,6 +54,13 @@ private:
     bool m_bound = false;
 };
 
+// Runs `line` on `sim` and checks its result code and output.
+inline void ExpectLine(CliOnSim& sim, const std::string& line, int rc, const std::string& out) {
+    const CliRun r = sim.Run(line);
+    EXPECT_EQ(rc, r.rc) << line;
+    EXPECT_EQ(out, r.out) << line;
+}
+
 // A command line and the result code and output it must give.
 struct LineCase {
     const char* line;

@@ -12,11 +12,11 @@
 using zvtest::CliOnSim;
 using zvtest::CliRun;
 using zvtest::Rule;
+using zvtest::kOk;
 namespace sim = zv::sim;
 
 namespace {
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
 
 // A SATA controller with eight free 500 GB drives.
 std::string Plain(int slots = 8, int drives = 8) {

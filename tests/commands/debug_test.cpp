@@ -10,6 +10,7 @@
 
 #include "cli_fixture.h"
 #include "console/output.h"
+#include "golden.h"
 #include "sim/sim_drives.h"
 
 using zvtest::CliOnSim;
@@ -218,13 +219,8 @@ TEST(DebugRomInfo, FailedSetupReadDumpsNothing) {
 }
 
 TEST_F(Debug, HelpPage) {
-    const std::string page = "\nSub-Command & Parameters Of [ debug ]\nSub-Command Description\n" + Rule(79) +
-                             "dump rominfo\nParameter: None\nFn: dump ROM Information\n\n"
-                             "dump classinfo\nParameter: None\nFn: dump KivlibCLI Information\n\n"
-                             "test atapassthr\nParameter: enc=xx, drv=xx\nFn: test ATA Passthrough Command\n\n"
-                             "dump raidinfo <p=raid#>\n\ndump volinfo <p=vol#>\n\ndump drvinfo <p=drv#>\n\n"
-                             "dump smartdata <p=drv#>\n\n" +
-                             Rule(79);
+    const std::string page = zvtest::Golden("help/sata/debug.txt");   // the whole page
+    ASSERT_FALSE(page.empty());
     Expect("debug -help", 0, page);
     Expect("debug ?", 0, page);
     Expect("debug", 0, page);

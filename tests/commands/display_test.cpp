@@ -10,11 +10,10 @@
 using zvtest::CliOnSim;
 using zvtest::CliRun;
 using zvtest::Rule;
+using zvtest::kNoDevice;
+using zvtest::kOk;
 
 namespace {
-
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
-const char kNoDevice[] = "GuiErrMsg<0x12>: No Such Device.\n";
 
 class Zoo : public ::testing::Test {
 protected:

@@ -11,10 +11,10 @@
 using zvtest::CliOnSim;
 using zvtest::CliRun;
 using zvtest::Rule;
+using zvtest::kOk;
 
 namespace {
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
 
 // Events are listed oldest first; the table shows the newest first.
 const char kEvents[] = R"(

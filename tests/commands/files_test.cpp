@@ -23,6 +23,9 @@
 
 using zvtest::CliOnSim;
 using zvtest::CliRun;
+using zvtest::Err;
+using zvtest::kFailure;
+using zvtest::kOk;
 using zvtest::ReadFile;
 using zvtest::TempDir;
 using zvtest::WriteFile;
@@ -30,22 +33,10 @@ using namespace zv;
 
 namespace {
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
-const char kFailure[] = "GuiErrMsg<0x01>: Failure.\n";
 const char kUpdating[] = "Message: Updating...Please Wait, It May Take Few Minutes\n";
 const char kSaving[] = "Message: Saving...Please Wait, It May Take Few Minutes\n";
 const char kRestoring[] = "Message: Restoring...Please Wait, It May Take Few Minutes\n";
 const char kRestart[] = "Message: Please Restart Controller To Take Effect\n";
-std::string Err(const std::string& text) { return "ErrMsg: " + text + "\n"; }
-
-std::string Bytes(size_t n, uint32_t seed) {
-    std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        s[i] = static_cast<char>(seed >> 24);
-    }
-    return s;
-}
 
 uint32_t Crc(const std::string& s) {
     Crc32 c;
@@ -53,11 +44,6 @@ uint32_t Crc(const std::string& s) {
     return c.GetCrc32();
 }
 
-void Expect(CliOnSim& sim, const std::string& line, int rc, const std::string& out) {
-    CliRun r = sim.Run(line);
-    EXPECT_EQ(rc, r.rc) << line;
-    EXPECT_EQ(out, r.out) << line;
-}
 
 // The same for words that no command line can carry (the shell refuses
 // words over 511 characters before any handler sees them).
@@ -104,12 +90,12 @@ private:
 
 TEST(UpdateFirmware, SendsTheFileAndItTakesEffectAtTheRestart) {
     TempDir dir;
-    const std::string image = "V1.57 2024-05-01" + Bytes(2000, 7);
+    const std::string image = "V1.57 2024-05-01" + zvtest::SeededBytes(2000, 7);
     WriteFile(dir.file("fw.bin"), image);
     CliOnSim sim(Controller("firmware = V1.44 2012-01-01\n"), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
 
-    Expect(sim, "sys updatefw path=" + dir.file("fw.bin"), 0, std::string(kUpdating) + kRestart + kOk);
+    zvtest::ExpectLine(sim, "sys updatefw path=" + dir.file("fw.bin"), 0, std::string(kUpdating) + kRestart + kOk);
     sim::SimFirmwareStore fw = Store(sim);
     EXPECT_EQ(4u, fw.blocksArrived);
     ASSERT_TRUE(fw.staged.present);
@@ -117,7 +103,7 @@ TEST(UpdateFirmware, SendsTheFileAndItTakesEffectAtTheRestart) {
     EXPECT_EQ(Crc(image), fw.staged.crc32);
     EXPECT_FALSE(fw.installed.present) << "not before a restart";
 
-    Expect(sim, "sys restartctrl", 0, kOk);
+    zvtest::ExpectLine(sim, "sys restartctrl", 0, kOk);
     fw = Store(sim);
     ASSERT_TRUE(fw.installed.present);
     EXPECT_EQ(Crc(image), fw.installed.crc32);
@@ -132,7 +118,7 @@ TEST(UpdateFirmware, RefusalsSendNothing) {
     WriteFile(dir.file("big.bin"), "");
     ASSERT_EQ(0, ::truncate(dir.file("big.bin").c_str(), (16 << 20) + 1));
     ASSERT_EQ(0, ::mkdir(dir.file("folder").c_str(), 0700));
-    WriteFile(dir.file("fw.bin"), Bytes(100, 1));
+    WriteFile(dir.file("fw.bin"), zvtest::SeededBytes(100, 1));
     const std::string tooOld = Err("The Current Version Of Firmware Do Not Support This Function.") +
                                Err("Please Update Firmware Using Web-Based Manager");
     const std::string open7 = "GuiErrMsg<0x07>: Failed To Open File.\n";
@@ -157,7 +143,7 @@ TEST(UpdateFirmware, RefusalsSendNothing) {
         CliOnSim sim(Controller(std::string("firmware = ") + c.firmware + "\n"), true);
         ASSERT_TRUE(sim.ok()) << sim.error();
         const uint64_t before = sim.server().ServedTotal();
-        Expect(sim, c.line, c.rc, c.out);
+        zvtest::ExpectLine(sim, c.line, c.rc, c.out);
         EXPECT_EQ(before, sim.server().ServedTotal()) << c.line;
     }
 }
@@ -180,27 +166,27 @@ TEST(FileCommands, PathsOfMoreThan511CharactersAreRefused) {
 TEST(UpdateFirmware, AFileThatGrowsWhileReadIsNotSent) {
     TempDir dir;
     const std::string path = dir.file("fw.bin");
-    WriteFile(path, Bytes(3000, 2));
+    WriteFile(path, zvtest::SeededBytes(3000, 2));
     CliOnSim sim(Controller(""), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
     zvtest::HookedFs fs;
     fs.onRead = [&](int fd, void* buf, size_t n, ssize_t* r) {
         *r = ::read(fd, buf, n);
-        WriteFile(path, Bytes(3001, 2));
+        WriteFile(path, zvtest::SeededBytes(3001, 2));
         return true;
     };
     sim.cli().SetFileSystem(&fs);
-    Expect(sim, "sys updatefw path=" + path, 7, "GuiErrMsg<0x07>: Failed To Open File.\n");
+    zvtest::ExpectLine(sim, "sys updatefw path=" + path, 7, "GuiErrMsg<0x07>: Failed To Open File.\n");
     sim.cli().SetFileSystem(nullptr);
     EXPECT_EQ(0u, Store(sim).blocksArrived);
 }
 
 TEST(UpdateFirmware, AFailingBlockEndsTheDownload) {
     TempDir dir;
-    WriteFile(dir.file("fw.bin"), Bytes(10 * 512 + 3, 3));
+    WriteFile(dir.file("fw.bin"), zvtest::SeededBytes(10 * 512 + 3, 3));
     CliOnSim sim(Controller("firmware_fail_block = 4\n"), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    Expect(sim, "sys updatefw path=" + dir.file("fw.bin"), 82,
+    zvtest::ExpectLine(sim, "sys updatefw path=" + dir.file("fw.bin"), 82,
            std::string(kUpdating) + "GuiErrMsg<0x52>: Firmware Update Failed.\n");
     const sim::SimFirmwareStore fw = Store(sim);
     EXPECT_EQ(5u, fw.blocksArrived) << "blocks 0 to 4, nothing after the failing one";
@@ -210,14 +196,14 @@ TEST(UpdateFirmware, AFailingBlockEndsTheDownload) {
 
 TEST(UpdateFirmware, ProgressOnlyWhereStandardErrorIsATerminal) {
     TempDir dir;
-    WriteFile(dir.file("fw.bin"), Bytes(300 * 512, 4));
+    WriteFile(dir.file("fw.bin"), zvtest::SeededBytes(300 * 512, 4));
     const std::string line = "sys updatefw path=" + dir.file("fw.bin");
     const std::string out = std::string(kUpdating) + kRestart + kOk;
     {
         CliOnSim sim(Controller(""), true);
         ASSERT_TRUE(sim.ok()) << sim.error();
         FakeTerminal tty(true);
-        Expect(sim, line, 0, out);   // standard output is the same
+        zvtest::ExpectLine(sim, line, 0, out);   // standard output is the same
         EXPECT_EQ(0u, tty.err.find("\rSending Block 0/300 (0%)"));
         EXPECT_NE(std::string::npos, tty.err.find("\rSending Block 3/300 (1%)"));
         EXPECT_EQ(std::string::npos, tty.err.find("\rSending Block 4/300")) << "redrawn as the percentage moves";
@@ -229,7 +215,7 @@ TEST(UpdateFirmware, ProgressOnlyWhereStandardErrorIsATerminal) {
         CliOnSim sim(Controller(""), true);
         ASSERT_TRUE(sim.ok()) << sim.error();
         FakeTerminal notTty(false);
-        Expect(sim, line, 0, out);
+        zvtest::ExpectLine(sim, line, 0, out);
         EXPECT_EQ("", notTty.err);
     }
 }
@@ -279,7 +265,7 @@ const Layout kLayouts[] = {
 std::string PatternSetup(int layout) {
     std::string s = "[setup]\n";
     const uint32_t size = kSetupDataBytes[layout];
-    const std::string bytes = Bytes(size, static_cast<uint32_t>(layout) + 10);
+    const std::string bytes = zvtest::SeededBytes(size, static_cast<uint32_t>(layout) + 10);
     for (uint32_t at = 0; at < size; at += 64) {
         s += std::to_string(at) + " =";
         for (uint32_t i = at; i < at + 64; ++i) {
@@ -312,7 +298,7 @@ TEST(SaveConfig, FilesByteForByteOnEveryLayout) {
         CliOnSim sim(Controller(std::string(l.keys) + PatternSetup(l.layout)), true);
         ASSERT_TRUE(sim.ok()) << sim.error();
         const std::string path = dir.file("cfg.bin");
-        Expect(sim, "sys savebin path=" + path, 0, std::string(kSaving) + kOk);
+        zvtest::ExpectLine(sim, "sys savebin path=" + path, 0, std::string(kSaving) + kOk);
 
         const std::string file = ReadFile(path);
         const size_t size = l.layout == 3 ? 98368 : 40960;
@@ -377,7 +363,7 @@ TEST(SaveConfig, RefusalsAndFailuresLeaveNoFile) {
             ASSERT_TRUE(sim.host().Fault(c.fault));
         }
         const uint64_t before = sim.server().ServedTotal();
-        Expect(sim, c.line, c.rc, c.out);
+        zvtest::ExpectLine(sim, c.line, c.rc, c.out);
         EXPECT_EQ(c.sends, sim.server().ServedTotal() != before) << c.line;
     }
     EXPECT_EQ("keep", ReadFile(dir.file("taken.bin")));
@@ -401,7 +387,7 @@ TEST(SaveConfig, AWriteThatFailsLeavesNothing) {
         return true;
     };
     sim.cli().SetFileSystem(&fs);
-    Expect(sim, "sys savebin path=" + dir.file("cfg.bin"), 1,
+    zvtest::ExpectLine(sim, "sys savebin path=" + dir.file("cfg.bin"), 1,
            std::string(kSaving) + Err("Failed To Create File.") + kFailure);
     sim.cli().SetFileSystem(nullptr);
     EXPECT_EQ(std::string(), zvtest::ReadFile(dir.file("cfg.bin")));
@@ -417,13 +403,13 @@ TEST(RestoreConfig, SavedSettingsComeBackOnEveryLayout) {
         CliOnSim sim(Controller(std::string(l.keys) + PatternSetup(l.layout)), true);
         ASSERT_TRUE(sim.ok()) << sim.error();
         const std::string saved = SetupOf(sim);
-        Expect(sim, "sys savebin path=" + dir.file("cfg.bin"), 0, std::string(kSaving) + kOk);
+        zvtest::ExpectLine(sim, "sys savebin path=" + dir.file("cfg.bin"), 0, std::string(kSaving) + kOk);
 
         // Other settings meanwhile; the restore brings back every field a
         // file restores and leaves the others as they are now.
-        const std::string now = Bytes(saved.size(), 99);
+        const std::string now = zvtest::SeededBytes(saved.size(), 99);
         SetSetup(sim, now);
-        Expect(sim, "sys restorebin path=" + dir.file("cfg.bin"), 0, std::string(kRestoring) + kRestart + kOk);
+        zvtest::ExpectLine(sim, "sys restorebin path=" + dir.file("cfg.bin"), 0, std::string(kRestoring) + kRestart + kOk);
         const std::string after = SetupOf(sim);
         std::vector<bool> restored(saved.size(), false);
         for (uint32_t f = 0; f < 118; ++f) {
@@ -441,7 +427,7 @@ TEST(RestoreConfig, RefusalsWriteNothing) {
     TempDir dir;
     CliOnSim source(Controller(PatternSetup(0)), true);
     ASSERT_TRUE(source.ok()) << source.error();
-    Expect(source, "sys savebin path=" + dir.file("cfg.bin"), 0, std::string(kSaving) + kOk);
+    zvtest::ExpectLine(source, "sys savebin path=" + dir.file("cfg.bin"), 0, std::string(kSaving) + kOk);
     const std::string good = ReadFile(dir.file("cfg.bin"));
     auto variant = [&](const std::string& name, std::string content) {
         WriteFile(dir.file(name), content);
@@ -494,14 +480,14 @@ TEST(RestoreConfig, RefusalsWriteNothing) {
         }
         const std::string before = SetupOf(sim);
         const uint64_t writes = sim.server().Served(CMD_EXTENDED);
-        Expect(sim, c.line, c.rc, c.out);
+        zvtest::ExpectLine(sim, c.line, c.rc, c.out);
         EXPECT_EQ(before, SetupOf(sim)) << c.line;
         EXPECT_EQ(writes, sim.server().Served(CMD_EXTENDED)) << c.line;
     }
     // Letter case aside, the model is the same.
     CliOnSim sim(Controller(""), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    Expect(sim, "sys restorebin path=" + variant("case.bin", withIdentify("MOVRA raid Subsystem", "kiv-1882")), 0,
+    zvtest::ExpectLine(sim, "sys restorebin path=" + variant("case.bin", withIdentify("MOVRA raid Subsystem", "kiv-1882")), 0,
            std::string(kRestoring) + kRestart + kOk);
 }
 
@@ -552,17 +538,17 @@ TEST(RestoreConfig, AFailingWriteIsRolledBack) {
     {
         CliOnSim source(Controller(PatternSetup(0)), true);
         ASSERT_TRUE(source.ok()) << source.error();
-        Expect(source, "sys savebin path=" + dir.file("cfg.bin"), 0, std::string(kSaving) + kOk);
+        zvtest::ExpectLine(source, "sys savebin path=" + dir.file("cfg.bin"), 0, std::string(kSaving) + kOk);
     }
     const std::string file = ReadFile(dir.file("cfg.bin"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CliOnSim sim(Controller(""), true);
         ASSERT_TRUE(sim.ok()) << sim.error();
-        SetSetup(sim, Bytes(1024, 5));
+        SetSetup(sim, zvtest::SeededBytes(1024, 5));
         const std::string now = SetupOf(sim);
         for (const char* f : c.faults) ASSERT_TRUE(sim.host().Fault(f)) << f;
-        Expect(sim, "sys restorebin path=" + dir.file("cfg.bin"), 79, c.out);
+        zvtest::ExpectLine(sim, "sys restorebin path=" + dir.file("cfg.bin"), 79, c.out);
         std::string expected = now;
         for (uint32_t f : c.leftFromFile) {
             CFieldInfo place;
@@ -582,14 +568,14 @@ TEST(RestoreConfig, FibreChannelLayoutThreeTakesALayoutTwoFile) {
     // Saved on a layout-2 controller...
     CliOnSim two(Controller(std::string(kLayouts[2].keys) + PatternSetup(2)), true);
     ASSERT_TRUE(two.ok()) << two.error();
-    Expect(two, "sys savebin path=" + dir.file("two.bin"), 0, std::string(kSaving) + kOk);
+    zvtest::ExpectLine(two, "sys savebin path=" + dir.file("two.bin"), 0, std::string(kSaving) + kOk);
     const std::string file = ReadFile(dir.file("two.bin"));
     ASSERT_EQ(40960u, file.size());
 
     // ...restored on a layout-3 one of the same model.
     CliOnSim three(Controller(kLayouts[3].keys), true);
     ASSERT_TRUE(three.ok()) << three.error();
-    Expect(three, "sys restorebin path=" + dir.file("two.bin"), 0, std::string(kRestoring) + kRestart + kOk);
+    zvtest::ExpectLine(three, "sys restorebin path=" + dir.file("two.bin"), 0, std::string(kRestoring) + kRestart + kOk);
     const std::string after = SetupOf(three);
     ASSERT_EQ(98304u, after.size());
     EXPECT_EQ(file.substr(0, 72), after.substr(0, 72));
@@ -606,10 +592,10 @@ TEST(RestoreConfig, FibreChannelLayoutThreeTakesALayoutTwoFile) {
 
     // A layout-3 controller on a platform that is not fibre channel does
     // not happen; a fibre layout-2 controller takes no layout-3 file.
-    Expect(three, "sys savebin path=" + dir.file("three.bin"), 0, std::string(kSaving) + kOk);
-    Expect(two, "sys restorebin path=" + dir.file("three.bin"), 6, "GuiErrMsg<0x06>: The Wrong Parameter(s).\n");
+    zvtest::ExpectLine(three, "sys savebin path=" + dir.file("three.bin"), 0, std::string(kSaving) + kOk);
+    zvtest::ExpectLine(two, "sys restorebin path=" + dir.file("three.bin"), 6, "GuiErrMsg<0x06>: The Wrong Parameter(s).\n");
     // And layout 3 takes its own file as it is.
     SetSetup(three, std::string(98304, '\0'));
-    Expect(three, "sys restorebin path=" + dir.file("three.bin"), 0, std::string(kRestoring) + kRestart + kOk);
+    zvtest::ExpectLine(three, "sys restorebin path=" + dir.file("three.bin"), 0, std::string(kRestoring) + kRestart + kOk);
     EXPECT_EQ(file.substr(1444, 160), SetupOf(three).substr(5380, 160));
 }

@@ -1,10 +1,12 @@
 // Help pages of rsf, vsf, disk, event and hw: routing to them and the parts
-// that depend on the controller.
+// that depend on the controller. The whole pages are golden files
+// (tests/golden/help/, checked by the HelpGolden tests).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "cli_fixture.h"
+#include "help_scenarios.h"
 
 using zvtest::CliOnSim;
 using zvtest::CliRun;
@@ -12,41 +14,7 @@ using zvtest::Rule;
 
 namespace {
 
-const char kNoComposite[] = R"(
-[controller]
-interface = 2
-slots = 4
-max_raidsets = 4
-max_volumes = 4
-composite = 0
-[drive 0]
-capacity_gb = 100
-)";
-
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-TEST(Help, EventAndHwPages) {
-    CliOnSim sim("sata");
-    ASSERT_TRUE(sim.ok()) << sim.error();
-    CliRun r = sim.Run("event ?");
-    EXPECT_EQ(r.rc, 0);
-    EXPECT_EQ(r.out, "\nSub-Command & Parameters Of [ event ]\nSub-Command Description\n" + Rule(60) +
-                         "info        Parameter: None.\n"
-                         "            Fn: Display System Events.\n"
-                         "            Command: event info [Enter]\n"
-                         "\n"
-                         "clear       Parameter: None.\n"
-                         "            Fn: Clear System Events.\n"
-                         "            Command: event clear [Enter]\n" +
-                         Rule(60) + "\n");
-    r = sim.Run("hw -help");
-    EXPECT_EQ(r.rc, 0);
-    EXPECT_EQ(r.out, "\nSub-Command & Parameters Of [ hw ]\nSub-Command Description\n" + Rule(60) +
-                         "info        Parameter: None.\n"
-                         "            Fn: Display Hardware Monitor Information.\n"
-                         "            Command: hw info [Enter]\n" +
-                         Rule(60) + "\n");
-}
 
 TEST(Help, CategoryAloneAndBothHelpWordsShowTheSamePage) {
     CliOnSim sim("sata");
@@ -104,7 +72,7 @@ TEST(Help, RsfHotSpareScopesOnlyOnSasControllers) {
 }
 
 TEST(Help, VsfComposite5060BlockOnlyWithSupport) {
-    CliOnSim with("sata"), without(kNoComposite, true);
+    CliOnSim with("sata"), without(zvtest::kNoCompositeController, true);
     ASSERT_TRUE(with.ok() && without.ok()) << without.error();
     const std::string a = with.Run("vsf ?").out, b = without.Run("vsf ?").out;
     const std::string block =

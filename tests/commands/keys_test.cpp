@@ -22,6 +22,9 @@
 
 using zvtest::CliOnSim;
 using zvtest::CliRun;
+using zvtest::Err;
+using zvtest::kFailure;
+using zvtest::kOk;
 using zvtest::ReadFile;
 using zvtest::ScriptedRandom;
 using zvtest::TempDir;
@@ -30,10 +33,7 @@ using namespace zv;
 
 namespace {
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
-const char kFailure[] = "GuiErrMsg<0x01>: Failure.\n";
 const char kInvalid[] = "ErrMsg: Invalid Encryption Key File\n";
-std::string Err(const std::string& text) { return "ErrMsg: " + text + "\n"; }
 const std::string kKeyed = "Name: Keyed, Serial: S1 Already Assigned A Key\n";
 
 // Volume sets 1..4: encrypted without a key (kind 1), encrypted with a key

@@ -11,6 +11,7 @@
 
 #include "cli_fixture.h"
 #include "console/output.h"
+#include "golden.h"
 #include "kivlib/setup_records.h"
 #include "proto/protocol.h"
 
@@ -598,26 +599,8 @@ TEST(NetFibre, FullListOfEightFilters) {
 TEST(NetHelp, NetPageExactly) {
     CliOnSim sim(PortController(2), true);
     ASSERT_TRUE(sim.ok()) << sim.error();
-    const std::string page =
-        "\nSub-Command & Parameters Of [ net ]\nSub-Command Description\n" + Rule(79) +
-        Lines({"dhcp        Parameter: <p=<0(disable)|1(enable)>>", "            Fn: DHCP Settings.",
-               "            Ex: Enable The DHCP Function.", "            Command: net dhcp p=1 [Enter]", "",
-               "ipaddr      Parameter: <p=xxx>", "            Fn: Local IP Settings.",
-               "            Ex: Set The Local IP Address To [192.168.0.100].",
-               "            Command: net ipaddr p=192.168.0.100 [Enter]", "", "httpport    Parameter: <p=xxx>",
-               "            Fn: HTTP Port Settings.", "            Ex: Set The HTTP Port To [2000].",
-               "            Command: net httpport p=2000 [Enter]", "", "telnetport  Parameter: <p=xxx>",
-               "            Fn: Telnet Port Settings.", "            Ex: Set The Telnet Port To [3000].",
-               "            Command: net telnetport p=3000 [Enter]", "", "smtpport    Parameter: <p=xxx>",
-               "            Fn: SMTP Port Settings.", "            Ex: Set The SMTP Port To [4000].",
-               "            Command: net smtpport p=4000 [Enter]", "", "gateway     Parameter: <p=xxx>",
-               "            Fn: Gateway IP Settings.", "            Ex: Set The Gateway IP Address To [192.168.0.1].",
-               "            Command: net gateway p=192.168.0.1 [Enter]", "", "netmask     Parameter: <p=xxx>",
-               "            Fn: NetMask Settings.",
-               "            Ex: Set The NetMask IP Address To [255.255.255.0].",
-               "            Command: net netmask p=255.255.255.0 [Enter]", "", "info        Parameter: None.",
-               "            Fn: Display Network Information.", "            Command: net info [Enter]"}) +
-        Rule(79);
+    const std::string page = zvtest::Golden("help/sata/net.txt");   // the whole page
+    ASSERT_FALSE(page.empty());
     for (const char* line : {"net -help", "net ?", "net -h", "net"}) {
         CliRun r = sim.Run(line);
         EXPECT_EQ(r.rc, 0) << line;
@@ -631,34 +614,7 @@ TEST(NetHelp, FccPageExactly) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     CliRun r = sim.Run("fcc ?");
     EXPECT_EQ(r.rc, 0);
-    EXPECT_EQ(r.out, "Sub-Command & Parameters Of [ fcc ]\nSub-Command Description\n" + Rule(79) +
-                         Lines({"nameinfo    Parameter: None", "            Fn: Display Fibre Channel Host Name List.",
-                                "            Command: fcc nameinfo",
-                                "nameadd     Parameter: <wwn=<xxx>> [nickname=<xxx>].",
-                                "            Fn: Add A Host Name Into Host Name List.",
-                                "            Ex: Add A Host Name Into Host Name List Where",
-                                "                WWN=1234567890123456, nickname=WWN-1",
-                                "            Command: fcc nameadd wwn=1234567890123456 nickname=WWN-1",
-                                "namedel     Parameter: <idx=<xx>>.",
-                                "            Fn: Remove A Host Name From Host Name List.",
-                                "            Ex: Remove 2nd Host Name From Host Name List.",
-                                "            Command: fcc namedel idx=2", "filterinfo  Parameter: <vol=<xx>>",
-                                "            Fn: Display Fibre Channel VolumeSet Host Filters.",
-                                "            Ex: Display Fibre Channel VolumeSet Host Filters With VolumeSet#1",
-                                "            Command: fcc filterinfo vol=1",
-                                "filteradd   Parameter:<vol=<xx>> <wwn=<xxx>> <mask=<xxx>>",
-                                "                      [mode=<0(R/W)|1(RO)>] [type=<0(Include)|1(Exclude)>]",
-                                "            Fn: Add A Host Filter Into Host Filter List.",
-                                "            Ex: Add A Host Filter Into Host Filter List Where",
-                                "                WWN=1234567890123456, Mask=FFFFFFFFFFFFFFFF",
-                                "                Mode=Read/Write Type=Include",
-                                "            Command: fcc filteradd vol=1 wwn=1234567890123456",
-                                "                     mask=FFFFFFFFFFFFFFFF mode=0 type=0",
-                                "filterdel   Parameter: <vol=<xx>>  <idx=<xx>>.",
-                                "            Fn: Remove A Host Filter From VolumeSet Host Filter List.",
-                                "            Ex: Remove 2nd Host Filter From VolumeSet#1 Host Filter List.",
-                                "            Command: fcc filterdel vol=1 idx=2"}) +
-                         Rule(79));
+    EXPECT_EQ(r.out, zvtest::Golden("help/fibre/fcc.txt"));   // the whole page, as one-shot prints it
     // What the page shows works.
     EXPECT_EQ(sim.Run("fcc nameadd wwn=1234567890123456 nickname=WWN-1").out, kOk);
     EXPECT_EQ(sim.Run("fcc filteradd vol=1 wwn=1234567890123456 mask=FFFFFFFFFFFFFFFF mode=0 type=0").out, kOk);

@@ -13,6 +13,8 @@
 
 using zvtest::CliOnSim;
 using zvtest::CliRun;
+using zvtest::Err;
+using zvtest::kNoDevice;
 
 namespace {
 
@@ -40,9 +42,6 @@ void RunRefusals(CliOnSim& sim, const Case* cases, size_t count, bool sas) {
     }
     EXPECT_EQ(ConfigRequests(sim.server(), !sas), 0u);
 }
-
-std::string Err(const std::string& text) { return "ErrMsg: " + text + "\n"; }
-const char kNoDevice[] = "GuiErrMsg<0x12>: No Such Device.\n";
 
 TEST(Refusals, Rsf) {
     CliOnSim sim(zvtest::SataZoo(), true);

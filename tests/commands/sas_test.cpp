@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "golden.h"
 #include "sas_fixture.h"
 #include "util/le.h"
 
@@ -55,7 +56,8 @@ enclosure = 128
 slot = 5
 )";
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
+using zvtest::kOk;
+using zvtest::Rule;
 
 std::string Row(const char* s) { return std::string(s) + "\n"; }
 
@@ -574,52 +576,12 @@ TEST(SasRefusals, EveryRefusalBeforeAnyChange) {
 TEST(SasHelp, PagesAsWritten) {
     SasOnSim sim(kEdge);
     ASSERT_TRUE(sim.ok());
-    const std::string r78(78, '=');
+    // The whole pages (golden files) for each help word.
     SasRun r = sim.Run("exp -h");
     EXPECT_EQ(0, r.rc);
-    EXPECT_EQ("\nSub-Command & Parameters Of [ exp ]\nSub-Command Description\n" + r78 +
-                  "\n"
-                  "updatefw    Parameter: <no=xx> <path=<PATH_OF_FIRMWARE_FILE>> <type=<1~8>>\n"
-                  "            Fn: Expander Firmware Updating.\n"
-                  "            Note: For 3G Expanders:\n"
-                  "                    1: CODE - Firmware (.bin)\n"
-                  "                    2: DATA region - Data file (mfgdataXXXXXX.XXX)\n"
-                  "                    3: DAT1 region - Data file (mfgdat1XXXXXX.XXX)\n"
-                  "                    4: Reserved\n"
-                  "                  For 6G Expanders:\n"
-                  "                    5: Reserved\n"
-                  "                    6: FW code region (sas2xfwXXXX.XXX)\n"
-                  "                    7: Reserved\n"
-                  "                    8: DATA region ( mfgdat6gXXXXXX.XXX)\n"
-                  "            Ex: Update 6G Expander FW code region And File Path Is In\n"
-                  "            [C:\\fw\\sas2xfwXXXX.bin].\n"
-                  "            Command: exp updatefw no=1 path=c:\\fw\\sas2xfwXXXX.bin\n"
-                  "                     type=6 [Enter]\n"
-                  "info        Parameter: [no=xx].\n"
-                  "            Fn: Display Expander Info.\n"
-                  "            Command: exp info [Enter]\n"
-                  "            Ex: Display Expander#1 Info.\n"
-                  "            Command: exp info no=1 [Enter]\n" +
-                  r78 + "\n",
-              r.out);
-    const std::string r60(60, '=');
-    EXPECT_EQ("\nSub-Command & Parameters Of [ event ]\nSub-Command Description\n" + r60 +
-                  "\n"
-                  "info        Parameter: None.\n"
-                  "            Fn: Display System Events.\n"
-                  "            Command: event info [Enter]\n"
-                  "\n"
-                  "clear       Parameter: None.\n"
-                  "            Fn: Clear System Events.\n"
-                  "            Command: event clear [Enter]\n" +
-                  r60 + "\n",
-              sim.Run("event").out);
-    const std::string r58(58, '=');
-    EXPECT_EQ("\nSub-Command & Parameters Of [ pm ]\nSub-Command Description\n" + r58 +
-                  "\ninfo        None.\n            Fn: Display Port Multiplier Info.\n"
-                  "            Command: pm info [Enter]\n" +
-                  r58 + "\n",
-              sim.Run("pm ?").out);
+    EXPECT_EQ(r.out, zvtest::Golden("help/sas_adapter/expander.txt"));
+    EXPECT_EQ(sim.Run("event").out, zvtest::Golden("help/sas_adapter/event.txt"));
+    EXPECT_EQ(sim.Run("pm ?").out, zvtest::Golden("help/sas_adapter/pm.txt"));
     // Each page opens with its own rule.
     for (auto p : std::vector<std::pair<const char*, int>>{{"sys -h", 79}, {"disk -h", 79}, {"enc -h", 79},
                                                             {"hw -h", 58}, {"dbg ?", 60}}) {

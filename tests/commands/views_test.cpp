@@ -8,7 +8,7 @@
 
 #include "commands/views.h"
 #include "console/json.h"
-#include "json_strict.h"
+#include "json_check.h"
 
 using namespace zv;
 
@@ -45,8 +45,7 @@ void Check(const View& v, const char* what) {
     ExpectTerminalSafe(text, what);
     EXPECT_NE(text.find("E?[2J??"), std::string::npos) << what << "\n" << text;
     const std::string json = Json(v);
-    zvtest::StrictJson strict;
-    EXPECT_TRUE(strict.Check(json)) << what << ": " << strict.error() << "\n" << json;
+    EXPECT_EQ(zvtest::CheckJsonValue(json), "") << what;
     EXPECT_NE(json.find("E\\u001b[2J\\u0007\\u007f\\u00ff"), std::string::npos) << what << "\n" << json;
 }
 

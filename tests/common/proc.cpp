@@ -241,6 +241,15 @@ void WriteFile(const std::string& path, const std::string& content) {
     f << content;
 }
 
+std::string SeededBytes(size_t n, uint32_t seed) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        s[i] = static_cast<char>(seed >> 24);
+    }
+    return s;
+}
+
 std::string StripEscapes(const std::string& s) {
     std::string r = s;
     for (const char* esc : {"\033[2J", "\033[1;1H"}) {

@@ -1,6 +1,8 @@
 // Runs the shipped binaries as child processes (through qemu-i386 on the
 // i386 build) and captures what they print.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,10 @@ std::string ReadFile(const std::string& path);
 // lists them; none when it cannot be read.
 std::vector<std::string> FilesIn(const std::string& dir);
 void WriteFile(const std::string& path, const std::string& content);
+
+// n bytes that look random, the same for the same seed (file contents:
+// firmware images, configuration blocks).
+std::string SeededBytes(size_t n, uint32_t seed);
 
 // The text without the banner's screen-clearing escape sequences.
 std::string StripEscapes(const std::string& s);

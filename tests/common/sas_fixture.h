@@ -12,6 +12,7 @@
 #include "local_env.h"
 #include "shell/cli.h"
 #include "sim/sas_scenario.h"
+#include "tool_texts.h"
 #include "transport/passioctl_sas.h"
 
 namespace zv {
@@ -83,8 +84,6 @@ private:
     CKivlibCLISAS cli_;
     bool ok_ = false;
 };
-
-inline std::string Rule(int n) { return std::string(static_cast<size_t>(n), '=') + "\n"; }
 
 }  // namespace test
 }  // namespace zv

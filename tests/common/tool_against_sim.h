@@ -14,6 +14,19 @@
 
 namespace zvtest {
 
+// Runs one command line through the binary against `host`; its exit status
+// and output.
+inline ProcResult ToolOn(const SimHost& host, const std::string& line) {
+    return RunTool(ToolArgs(std::to_string(host.port()), line));
+}
+
+// Runs one command line against `host` and checks its exit status and output.
+inline void ExpectTool(const SimHost& host, const std::string& line, int status, const std::string& out) {
+    const ProcResult r = ToolOn(host, line);
+    EXPECT_EQ(status, r.status) << line;
+    EXPECT_EQ(out, r.out) << line;
+}
+
 class ToolAgainstSim : public ::testing::TestWithParam<bool> {
 protected:
     // scenario: the scenario text for a SAS (true) or SATA controller.
@@ -26,7 +39,7 @@ protected:
     bool Sas() const { return GetParam(); }
 
     // Runs one command line through the binary; its exit status and output.
-    ProcResult Tool(const std::string& line) { return RunTool(ToolArgs(std::to_string(host_.port()), line)); }
+    ProcResult Tool(const std::string& line) { return ToolOn(host_, line); }
     // Advances the controller's background tasks.
     void Advance(uint32_t ticks) {
         auto c = host_.server().Controller();

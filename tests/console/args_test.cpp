@@ -4,21 +4,10 @@
 #include <vector>
 
 #include "console/args.h"
+#include "words.h"
 
 using namespace zv;
-
-namespace {
-// Words as the splitter hands them to a handler.
-struct Words {
-    explicit Words(std::vector<std::string> w) : store(std::move(w)) {
-        for (auto& s : store) ptrs.push_back(&s[0]);
-    }
-    int count() const { return static_cast<int>(ptrs.size()); }
-    char** words() { return ptrs.data(); }
-    std::vector<std::string> store;
-    std::vector<char*> ptrs;
-};
-}  // namespace
+using zvtest::Words;
 
 TEST(Args, FirstWordWithTheKeyWins) {
     Words w({"a=1", "a=2", "b=", "drvx=4", "Drv=5"});

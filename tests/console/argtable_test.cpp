@@ -8,20 +8,13 @@
 
 #include "capture.h"
 #include "console/argtable.h"
+#include "words.h"
 
 using namespace zv;
 
-namespace {
+using zvtest::Words;
 
-struct Words {
-    explicit Words(std::vector<std::string> w) : store(std::move(w)) {
-        for (auto& s : store) ptrs.push_back(&s[0]);
-    }
-    int count() const { return static_cast<int>(ptrs.size()); }
-    char** words() { return ptrs.data(); }
-    std::vector<std::string> store;
-    std::vector<char*> ptrs;
-};
+namespace {
 
 const char* const kColours[] = {"red", "Green", nullptr};
 

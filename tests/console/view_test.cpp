@@ -8,7 +8,7 @@
 #include "console/document.h"
 #include "console/json.h"
 #include "console/view.h"
-#include "json_strict.h"
+#include "json_check.h"
 
 using namespace zv;
 
@@ -105,17 +105,15 @@ TEST(JsonQuote, EscapesControlAndNonUtf8Bytes) {
         {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},        // a surrogate
         {"\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},   // above U+10FFFF
     };
-    zvtest::StrictJson strict;
+    std::vector<std::string> quoted;
     for (const Case& c : cases) {
         const std::string q = JsonQuote(c.in);
         EXPECT_EQ(q, c.out);
-        EXPECT_TRUE(strict.Check(q)) << q << ": " << strict.error();
+        quoted.push_back(q);
     }
     // Every single byte value yields valid JSON.
-    for (int b = 0; b < 256; ++b) {
-        const std::string q = JsonQuote(std::string(1, static_cast<char>(b)) + "x");
-        EXPECT_TRUE(strict.Check(q)) << b << ": " << strict.error();
-    }
+    for (int b = 0; b < 256; ++b) quoted.push_back(JsonQuote(std::string(1, static_cast<char>(b)) + "x"));
+    EXPECT_EQ(zvtest::CheckJsonValues(quoted), "");
 }
 
 TEST(JsonWriter, NumbersAndNesting) {
@@ -141,8 +139,7 @@ TEST(JsonWriter, NumbersAndNesting) {
     w.EndObject();
     EXPECT_EQ(w.str(), "{\"i\":-5,\"u\":18446744073709551615,\"r1\":4000.0,\"r\":0.1,\"inf\":null,"
                        "\"list\":[true,null,{}]}");
-    zvtest::StrictJson strict;
-    EXPECT_TRUE(strict.Check(w.str())) << strict.error();
+    EXPECT_EQ(zvtest::CheckJsonValue(w.str()), "");
 }
 
 // A view with a line, a group, a list and notes: the text printer and the
@@ -199,19 +196,25 @@ TEST(DocData, ANameShownTwiceHoldsTheListOfItsValues) {
     const std::string json = data.Json();
     EXPECT_EQ(json, "{\"key_file\":[{\"path\":\"k1\"},{\"path\":\"k2\"},{\"path\":\"k3\"}],\"count\":7,"
                     "\"rows\":[[{\"n\":1}],[{\"n\":1}]]}");
-    zvtest::StrictJson strict;
-    EXPECT_TRUE(strict.Check(json)) << strict.error();
+    EXPECT_EQ(zvtest::CheckJsonValue(json), "");
     EXPECT_EQ(notes.size(), 3u);   // the three result notes, in order
 }
 
-// The strict checker the tests and fuzz targets use refuses a name given
-// twice at any depth.
-TEST(DocData, StrictCheckerRefusesANameGivenTwice) {
-    zvtest::StrictJson strict;
-    EXPECT_FALSE(strict.Check("{\"a\":1,\"a\":2}"));
-    EXPECT_FALSE(strict.Check("{\"data\":{\"key_file\":{},\"key_file\":{}}}"));
-    EXPECT_FALSE(strict.Check("[{\"x\":[{\"b\":1,\"b\":1}]}]"));
-    EXPECT_TRUE(strict.Check("{\"a\":{\"a\":1},\"b\":[{\"a\":1},{\"a\":2}]}"));
+// The tests' strict checker refuses a name given twice at any depth, the
+// constants python's parser takes by default, bytes that are not UTF-8,
+// raw control characters and what the number grammar does not allow.
+TEST(DocData, StrictCheckerRefusesWhatJsonDoesNotAllow) {
+    const std::vector<std::string> bad = {
+        "{\"a\":1,\"a\":2}", "{\"data\":{\"key_file\":{},\"key_file\":{}}}", "[{\"x\":[{\"b\":1,\"b\":1}]}]",
+        "NaN", "[Infinity]", "-Infinity", "\"\xff\"", "\"a\tb\"", "01", "1.", ".5", "+1", "[1,]",
+        "{\"a\":1} {}", "'a'", ""};
+    // One run reports each value that fails by its position.
+    const std::string report = zvtest::CheckJsonValues(bad);
+    for (size_t i = 0; i < bad.size(); ++i)
+        EXPECT_NE(report.find("value " + std::to_string(i) + ": "), std::string::npos) << bad[i] << "\n" << report;
+    EXPECT_EQ(zvtest::CheckJsonValues({"{\"a\":{\"a\":1},\"b\":[{\"a\":1},{\"a\":2}]}", " [1e5, -0.5E-3] ",
+                                       "\"caf\xc3\xa9 \\u00e9\"", "null"}),
+              "");
 }
 
 }  // namespace

@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "commands/cli_commands.h"
+#include "commands/sas_commands.h"
 #include "proc.h"
 
 namespace {
@@ -108,8 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, CompletionTest,
     ::testing::Values(
         Case{"zodiviz r", {"rsf"}},
-        Case{"zodiviz rsf ", {"create", "delete", "expand", "activate", "createhs", "deletehs", "offline", "info",
-                              "-help", "?"}},
         Case{"zodiviz-x86_64 vsf gen", {"genkey", "genkey2"}},
         // sys of both command sets: the program cannot know which one the
         // controller will have.
@@ -133,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"zodiviz set savecfg ", {"path="}},
         Case{"zodiviz set curctrl=2 ", {"password=", "port="}},
         Case{"zodiviz set curctrl=2 pa", {"password="}},
-        // The keys a handler reads, from the table its map entry points at.
-        Case{"zodiviz rsf create ", {"drv=", "mode=", "name=", "curctrl=", "ctrl=", "port=", "debugout=", "output="}},
+        // The keys a handler reads, from the table its map entry points at
+        // (every row: MapDriven below).
         Case{"zodiviz rsf create d", {"drv=", "debugout="}},
         Case{"zodiviz rsf create drv=1~4 ", {"mode=", "name=", "curctrl=", "ctrl=", "port=", "debugout=", "output="}},
         Case{"zodiviz r i r", {"raid="}},
@@ -144,14 +146,74 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"zodiviz vsf cr ", {}}),            // create or create5060
     [](const ::testing::TestParamInfo<Case>& i) { return "line" + std::to_string(i.index); });
 
+// Both command maps, the program's own: a category of either offers the
+// sub-commands of both (the program cannot know which set the controller
+// will have), and a sub-command offers the keys of its rows.
+struct MapWords {
+    std::map<std::string, Words> subs;                   // category -> sub-commands
+    std::map<std::pair<std::string, std::string>, Words> keys;   // (category, sub) -> "key="
+};
+
+template <class T>
+void AddMap(const zv::CommandCategory<T>* map, MapWords* w) {
+    for (const zv::CommandCategory<T>* c = map; c->name; ++c) {
+        Words& subs = w->subs[c->name];
+        for (const zv::SubCommand<T>* s = c->subs; s->name; ++s) {
+            subs.insert(s->name);
+            Words& keys = w->keys[{c->name, s->name}];
+            for (size_t i = 0; i < s->args.count; ++i) keys.insert(std::string(s->args.specs[i].key) + "=");
+        }
+    }
+}
+
+MapWords BothMaps() {
+    MapWords w;
+    AddMap(zv::RaidCommandMap(), &w);
+    AddMap(zv::SasCommandMap(), &w);
+    return w;
+}
+
+const Words kSwitches = {"curctrl=", "ctrl=", "port=", "debugout=", "output="};
+
 TEST(Completion, FirstWordOffersCategoriesShellWordsAndSwitches) {
     Reply r = Complete("zodiviz ");
     EXPECT_EQ(0, r.status) << r.err;
-    EXPECT_TRUE(Contains(r.words, {"rsf", "vsf", "disk", "sys", "adsys", "hddpwr", "net", "event", "hw", "mail", "snmp",
-                                   "ntp", "fcc", "debug", "expander", "pm", "enclosure", "dbg", "test"}))
-        << Show(r.words);
-    EXPECT_TRUE(Contains(r.words, {"main", "set", "exit", "curctrl=", "ctrl=", "port=", "debugout=", "output="}))
-        << Show(r.words);
+    Words want = {"main", "set", "exit"};
+    want.insert(kSwitches.begin(), kSwitches.end());
+    for (const auto& c : BothMaps().subs) want.insert(c.first);
+    EXPECT_TRUE(Contains(r.words, want)) << Show(r.words);
+}
+
+TEST(Completion, MapDrivenEveryCategoryOffersItsSubCommands) {
+    for (const auto& c : BothMaps().subs) {
+        Reply r = Complete("zodiviz " + c.first + " ");
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(c.second, r.words) << c.first << ": " << Show(r.words);
+    }
+}
+
+// A sub-command typed whole offers its row's keys and the switches; one that
+// is also the start of another (vsf create, create5060) is left out, since
+// the program would take the exact word but bash cannot tell.
+TEST(Completion, MapDrivenEverySubCommandOffersItsKeys) {
+    const MapWords maps = BothMaps();
+    size_t checked = 0;
+    for (const auto& row : maps.keys) {
+        const Words& subs = maps.subs.at(row.first.first);
+        bool prefix = false;
+        for (const std::string& other : subs)
+            if (other != row.first.second && other.compare(0, row.first.second.size(), row.first.second) == 0)
+                prefix = true;
+        if (prefix || row.first.second == "?" || row.first.second[0] == '-') continue;
+        const std::string line = "zodiviz " + row.first.first + " " + row.first.second + " ";
+        Reply r = Complete(line);
+        EXPECT_EQ(0, r.status) << r.err;
+        Words want = row.second;
+        want.insert(kSwitches.begin(), kSwitches.end());
+        EXPECT_EQ(want, r.words) << line << ": " << Show(r.words);
+        ++checked;
+    }
+    EXPECT_GT(checked, 100u);
 }
 
 TEST(Completion, SwitchesAfterTheSubCommandExceptTheOnesGiven) {

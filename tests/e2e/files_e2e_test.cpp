@@ -21,6 +21,7 @@
 
 #include "proc.h"
 #include "simhost.h"
+#include "tool_against_sim.h"
 #include "util/crc32.h"
 
 namespace {
@@ -29,19 +30,6 @@ const char kUpdated[] =
     "Message: Updating...Please Wait, It May Take Few Minutes\n"
     "Message: Please Restart Controller To Take Effect\n"
     "GuiErrMsg<0x00>: Success.\n";
-
-std::string Image(size_t n, uint32_t seed) {
-    std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        s[i] = static_cast<char>(seed >> 24);
-    }
-    return s;
-}
-
-zvtest::ProcResult Tool(zvtest::SimHost& host, const std::string& line) {
-    return zvtest::RunTool(zvtest::ToolArgs(std::to_string(host.port()), line));
-}
 
 std::string Scenario(const std::string& keys) {
     return "[controller]\nmodel = KIV-1882\nfirmware = V1.56 2021-03-02\nreset_ms = 0\n" + keys;
@@ -117,19 +105,19 @@ TEST(FilesE2E, AnImageTakesEffectAtTheRestart) {
     zvtest::TempDir dir;
     zvtest::SimHost host(Scenario(""), true);
     ASSERT_TRUE(host.ok()) << host.error();
-    const std::string image = "V1.58 2024-06-30" + Image(70000, 3);
+    const std::string image = "V1.58 2024-06-30" + zvtest::SeededBytes(70000, 3);
     zvtest::WriteFile(dir.file("fw.bin"), image);
 
-    zvtest::ProcResult r = Tool(host, "sys updatefw path=" + dir.file("fw.bin"));
+    zvtest::ProcResult r = zvtest::ToolOn(host, "sys updatefw path=" + dir.file("fw.bin"));
     EXPECT_EQ(0, r.status);
     EXPECT_EQ(kUpdated, r.out);
     EXPECT_EQ("", r.err) << "standard error is not a terminal";
-    r = Tool(host, "sys info");
+    r = zvtest::ToolOn(host, "sys info");
     EXPECT_NE(std::string::npos, r.out.find("V1.56 2021-03-02")) << "not before the restart";
 
-    r = Tool(host, "sys restartctrl");
+    r = zvtest::ToolOn(host, "sys restartctrl");
     EXPECT_EQ(0, r.status) << r.out;
-    r = Tool(host, "sys info");
+    r = zvtest::ToolOn(host, "sys info");
     EXPECT_NE(std::string::npos, r.out.find("V1.58 2024-06-30")) << r.out;
     auto c = host.server().Controller();
     EXPECT_EQ(image.size(), c->State().firmwareStore.installed.bytes.size());
@@ -139,8 +127,8 @@ TEST(FilesE2E, AFailingBlockEndsTheDownload) {
     zvtest::TempDir dir;
     zvtest::SimHost host(Scenario("firmware_fail_block = 7\nfirmware_fail_status = Q\n"), true);
     ASSERT_TRUE(host.ok()) << host.error();
-    zvtest::WriteFile(dir.file("fw.bin"), Image(20 * 512, 4));
-    const zvtest::ProcResult r = Tool(host, "sys updatefw path=" + dir.file("fw.bin"));
+    zvtest::WriteFile(dir.file("fw.bin"), zvtest::SeededBytes(20 * 512, 4));
+    const zvtest::ProcResult r = zvtest::ToolOn(host, "sys updatefw path=" + dir.file("fw.bin"));
     EXPECT_EQ(81, r.status);
     EXPECT_EQ("Message: Updating...Please Wait, It May Take Few Minutes\nGuiErrMsg<0x51>: Firmware Invalid.\n", r.out);
     auto c = host.server().Controller();
@@ -155,20 +143,20 @@ TEST(FilesE2E, ASavedConfigurationRestoresOnAnotherController) {
     zvtest::SimHost a(Scenario(settings), true);
     zvtest::SimHost b(Scenario(""), true);
     ASSERT_TRUE(a.ok() && b.ok());
-    zvtest::ProcResult r = Tool(a, "sys savebin path=" + dir.file("a.bin"));
+    zvtest::ProcResult r = zvtest::ToolOn(a, "sys savebin path=" + dir.file("a.bin"));
     ASSERT_EQ(0, r.status) << r.out;
     EXPECT_EQ(std::string::npos, zvtest::ReadFile(dir.file("a.bin")).find("secret"));
     EXPECT_NE(std::string::npos, zvtest::ReadFile(dir.file("a.bin")).find("public-ro"));
 
-    const std::string before = Tool(b, "sys showcfg").out;
-    EXPECT_NE(Tool(a, "sys showcfg").out, before);
-    r = Tool(b, "sys restorebin path=" + dir.file("a.bin"));
+    const std::string before = zvtest::ToolOn(b, "sys showcfg").out;
+    EXPECT_NE(zvtest::ToolOn(a, "sys showcfg").out, before);
+    r = zvtest::ToolOn(b, "sys restorebin path=" + dir.file("a.bin"));
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("Message: Restoring...Please Wait, It May Take Few Minutes\n"
               "Message: Please Restart Controller To Take Effect\nGuiErrMsg<0x00>: Success.\n",
               r.out);
-    EXPECT_EQ(Tool(a, "sys showcfg").out, Tool(b, "sys showcfg").out);
-    EXPECT_EQ(Tool(a, "adsys info").out, Tool(b, "adsys info").out);
+    EXPECT_EQ(zvtest::ToolOn(a, "sys showcfg").out, zvtest::ToolOn(b, "sys showcfg").out);
+    EXPECT_EQ(zvtest::ToolOn(a, "adsys info").out, zvtest::ToolOn(b, "adsys info").out);
     // The password stayed the target's own.
     auto c = b.server().Controller();
     EXPECT_EQ(0, c->State().setup[72]);
@@ -177,7 +165,7 @@ TEST(FilesE2E, ASavedConfigurationRestoresOnAnotherController) {
 TEST(FilesE2E, TheSimulatorShowsWhatItsFirmwareStoreReceives) {
     zvtest::TempDir dir;
     zvtest::WriteFile(dir.file("s.scn"), Scenario("name = store\n"));
-    const std::string image = Image(5000, 9);
+    const std::string image = zvtest::SeededBytes(5000, 9);
     zvtest::WriteFile(dir.file("fw.bin"), image);
     zv::Crc32 crc;
     crc.AddData(image.data(), static_cast<uint32_t>(image.size()));
@@ -229,7 +217,7 @@ TEST(FilesE2E, ProgressReachesATerminalOnly) {
     zvtest::TempDir dir;
     zvtest::SimHost host(Scenario(""), true);
     ASSERT_TRUE(host.ok()) << host.error();
-    zvtest::WriteFile(dir.file("fw.bin"), Image(3 * 512, 5));
+    zvtest::WriteFile(dir.file("fw.bin"), zvtest::SeededBytes(3 * 512, 5));
     const TtyRun r =
         RunOnTerminal(zvtest::ToolArgs(std::to_string(host.port()), "sys updatefw path=" + dir.file("fw.bin")));
     EXPECT_EQ(0, r.status);

@@ -1,6 +1,6 @@
 // output=json end to end: the shipped binary of this build against simulated
 // controllers on 127.0.0.1. Every display runs once in the text form and
-// once in the JSON form; python3 (tests/e2e/json_check.py) parses the
+// once in the JSON form; python3 (tests/common/json_check.py) parses the
 // document strictly and checks it against the text of the same command.
 #include <gtest/gtest.h>
 

@@ -15,12 +15,14 @@
 #include "json_check.h"
 #include "proc.h"
 #include "simhost.h"
+#include "tool_against_sim.h"
+#include "tool_texts.h"
 
 namespace {
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
-const char kFailure[] = "GuiErrMsg<0x01>: Failure.\n";
-std::string Err(const std::string& text) { return "ErrMsg: " + text + "\n"; }
+using zvtest::Err;
+using zvtest::kFailure;
+using zvtest::kOk;
 
 std::string Scenario(const std::string& firmware = "V1.56 2021-03-02") {
     return "[controller]\nmodel = KIV-1882\nfirmware = " + firmware + "\ncomposite = 1\n"
@@ -28,15 +30,8 @@ std::string Scenario(const std::string& firmware = "V1.56 2021-03-02") {
            "[raidset 0]\nname = R\nmembers = 0,1,2\nfree_segments = 2000000\n";
 }
 
-zvtest::ProcResult Tool(zvtest::SimHost& host, const std::string& line) {
-    return zvtest::RunTool(zvtest::ToolArgs(std::to_string(host.port()), line));
-}
-
-void Expect(zvtest::SimHost& host, const std::string& line, int status, const std::string& out) {
-    const zvtest::ProcResult r = Tool(host, line);
-    EXPECT_EQ(status, r.status) << line;
-    EXPECT_EQ(out, r.out) << line;
-}
+using zvtest::ExpectTool;
+using zvtest::ToolOn;
 
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -45,7 +40,7 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 std::string Encryption(zvtest::SimHost& host, int vol) {
-    const std::string out = Tool(host, "vsf info vol=" + std::to_string(vol)).out;
+    const std::string out = ToolOn(host, "vsf info vol=" + std::to_string(vol)).out;
     const size_t at = out.find("Volume Encryption : ");
     return at == std::string::npos ? out : out.substr(at + 20, out.find('\n', at) - at - 20);
 }
@@ -61,15 +56,15 @@ TEST(KeysE2E, EncryptedVolumeSetsUnlockLockAndUnlockAgain) {
     zvtest::TempDir dir;
     zvtest::SimHost host(Scenario(), true);
     ASSERT_TRUE(host.ok()) << host.error();
-    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=2", 0, kOk);
-    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Logs entype=1", 0, kOk);
-    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Plain", 0, kOk);
+    ExpectTool(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=2", 0, kOk);
+    ExpectTool(host, "vsf create raid=1 level=5 capacity=10 name=Logs entype=1", 0, kOk);
+    ExpectTool(host, "vsf create raid=1 level=5 capacity=10 name=Plain", 0, kOk);
     EXPECT_EQ("Encrypted, Locked", Encryption(host, 1));
 
     // The key file: header, two entries (kinds 2 and 1), CRC; mode 0600;
     // its dump shows no key byte.
     const std::string k1 = dir.file("k1");
-    zvtest::ProcResult r = Tool(host, "vsf genkey path=" + k1);
+    zvtest::ProcResult r = ToolOn(host, "vsf genkey path=" + k1);
     EXPECT_EQ(0, r.status) << r.out;
     const std::string file = zvtest::ReadFile(k1);
     ASSERT_EQ(68u + 292 + 100, file.size());
@@ -86,7 +81,7 @@ TEST(KeysE2E, EncryptedVolumeSetsUnlockLockAndUnlockAgain) {
     EXPECT_EQ(std::string::npos, r.out.find(file.substr(100, 12)));
     EXPECT_NE(std::string::npos, r.out.find(std::string("\n") + kOk)) << r.out;
 
-    r = Tool(host, "vsf dlkey path=" + k1);
+    r = ToolOn(host, "vsf dlkey path=" + k1);
     EXPECT_EQ(0, r.status);
     EXPECT_EQ(2u, Count(r.out, "Status:Encryption Key Assigned\n")) << r.out;
     EXPECT_EQ(0u, r.out.find("Volume:Data" + std::string(12, ' ') + " Serial:")) << r.out;
@@ -94,21 +89,21 @@ TEST(KeysE2E, EncryptedVolumeSetsUnlockLockAndUnlockAgain) {
     EXPECT_EQ("Encrypted, Unlocked", Encryption(host, 2));
     EXPECT_EQ("Non-Encrypted", Encryption(host, 3));
 
-    Expect(host, "vsf lock vol=1", 0, kOk);
+    ExpectTool(host, "vsf lock vol=1", 0, kOk);
     EXPECT_EQ("Encrypted, Locked", Encryption(host, 1));
     EXPECT_EQ("Encrypted, Unlocked", Encryption(host, 2));
-    Expect(host, "vsf lock vol=1", 1, Err("VolumeSet Already Locked"));
-    r = Tool(host, "vsf dlkey path=" + k1);
+    ExpectTool(host, "vsf lock vol=1", 1, Err("VolumeSet Already Locked"));
+    r = ToolOn(host, "vsf dlkey path=" + k1);
     EXPECT_EQ(0, r.status) << r.out;
     EXPECT_EQ("Encrypted, Unlocked", Encryption(host, 1));
 
     // Zero keys for the volume sets that have one (type=1) are the wrong
     // keys: the download leaves volume set 1 locked and says so.
-    Expect(host, "vsf lock vol=1", 0, kOk);
+    ExpectTool(host, "vsf lock vol=1", 0, kOk);
     const std::string zero = dir.file("zero");
-    r = Tool(host, "vsf genkey path=" + zero + " vol=1 type=1");
+    r = ToolOn(host, "vsf genkey path=" + zero + " vol=1 type=1");
     EXPECT_EQ(0, r.status) << r.out;
-    r = Tool(host, "vsf dlkey path=" + zero);
+    r = ToolOn(host, "vsf dlkey path=" + zero);
     EXPECT_EQ(1, r.status);
     EXPECT_NE(std::string::npos, r.out.find(Err("Invalid Encryption Key File") + kFailure)) << r.out;
     EXPECT_EQ("Encrypted, Locked", Encryption(host, 1));
@@ -117,10 +112,10 @@ TEST(KeysE2E, EncryptedVolumeSetsUnlockLockAndUnlockAgain) {
     // encrypted volume sets are locked until the key file comes again.
     EXPECT_EQ("Encrypted, Unlocked", Encryption(host, 2));
     host.server().Controller()->State().resetSilenceMs = 0;   // back at once
-    r = Tool(host, "sys restartctrl");
+    r = ToolOn(host, "sys restartctrl");
     EXPECT_EQ(0, r.status) << r.out;
     EXPECT_EQ("Encrypted, Locked", Encryption(host, 2));
-    r = Tool(host, "vsf dlkey path=" + k1);
+    r = ToolOn(host, "vsf dlkey path=" + k1);
     EXPECT_EQ(0, r.status) << r.out;
     EXPECT_EQ("Encrypted, Unlocked", Encryption(host, 1));
     EXPECT_EQ("Encrypted, Unlocked", Encryption(host, 2));
@@ -130,12 +125,12 @@ TEST(KeysE2E, GenKey2WritesIntoTheWorkingFolder) {
     zvtest::TempDir scratch;
     zvtest::SimHost host(Scenario(), true);
     ASSERT_TRUE(host.ok()) << host.error();
-    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=3", 0, kOk);
-    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Plain", 0, kOk);
+    ExpectTool(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=3", 0, kOk);
+    ExpectTool(host, "vsf create raid=1 level=5 capacity=10 name=Plain", 0, kOk);
     char here[4096];
     ASSERT_NE(nullptr, ::getcwd(here, sizeof here));
     ASSERT_EQ(0, ::chdir(scratch.path().c_str()));
-    const zvtest::ProcResult r = Tool(host, "vsf genkey2");
+    const zvtest::ProcResult r = ToolOn(host, "vsf genkey2");
     ASSERT_EQ(0, ::chdir(here));
     EXPECT_EQ(1, r.status) << "the result of the last run";
     EXPECT_EQ(0u, r.out.find("Key Information: Data\n\n")) << r.out;
@@ -146,7 +141,7 @@ TEST(KeysE2E, GenKey2WritesIntoTheWorkingFolder) {
     EXPECT_EQ(0600u, Mode(scratch.file("Data")));
     EXPECT_NE(0, ::access(scratch.file("Plain").c_str(), F_OK));
 
-    EXPECT_EQ(0, Tool(host, "vsf dlkey path=" + scratch.file("Data")).status);
+    EXPECT_EQ(0, ToolOn(host, "vsf dlkey path=" + scratch.file("Data")).status);
     EXPECT_EQ("Encrypted, Unlocked", Encryption(host, 1));
 }
 
@@ -157,13 +152,13 @@ TEST(KeysE2E, GenKey2EndsWithTheFirstVolumeSetThatFailed) {
     zvtest::TempDir scratch;
     zvtest::SimHost host(Scenario(), true);
     ASSERT_TRUE(host.ok()) << host.error();
-    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=3", 0, kOk);
-    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Logs entype=1", 0, kOk);
+    ExpectTool(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=3", 0, kOk);
+    ExpectTool(host, "vsf create raid=1 level=5 capacity=10 name=Logs entype=1", 0, kOk);
     ASSERT_EQ(0, ::mkfifo(scratch.file("Data").c_str(), 0600));
     char here[4096];
     ASSERT_NE(nullptr, ::getcwd(here, sizeof here));
     ASSERT_EQ(0, ::chdir(scratch.path().c_str()));
-    const zvtest::ProcResult r = Tool(host, "vsf genkey2");
+    const zvtest::ProcResult r = ToolOn(host, "vsf genkey2");
     ASSERT_EQ(0, ::chdir(here));
     EXPECT_EQ(1, r.status) << r.out;
     const std::string first = Err("File Already Exists.") + kFailure;
@@ -182,8 +177,8 @@ TEST(KeysE2E, GenKey2DocumentListsEveryKeyFile) {
     zvtest::TempDir scratch;
     zvtest::SimHost host(Scenario(), true);
     ASSERT_TRUE(host.ok()) << host.error();
-    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=3", 0, kOk);
-    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Logs entype=1", 0, kOk);
+    ExpectTool(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=3", 0, kOk);
+    ExpectTool(host, "vsf create raid=1 level=5 capacity=10 name=Logs entype=1", 0, kOk);
     char here[4096];
     ASSERT_NE(nullptr, ::getcwd(here, sizeof here));
     ASSERT_EQ(0, ::chdir(scratch.path().c_str()));
@@ -204,7 +199,7 @@ TEST(KeysE2E, GenKey2DocumentListsEveryKeyFile) {
     zvtest::TempDir single;
     zvtest::SimHost one(Scenario(), true);
     ASSERT_TRUE(one.ok()) << one.error();
-    Expect(one, "vsf create raid=1 level=5 capacity=10 name=Solo entype=3", 0, kOk);
+    ExpectTool(one, "vsf create raid=1 level=5 capacity=10 name=Solo entype=3", 0, kOk);
     ASSERT_EQ(0, ::chdir(single.path().c_str()));
     args = zvtest::ToolArgs(std::to_string(one.port()), "vsf genkey2");
     args.insert(args.begin(), "output=json");
@@ -233,8 +228,8 @@ TEST(KeysE2E, EveryRefusal) {
     zvtest::TempDir dir;
     zvtest::SimHost host(Scenario(), true);
     ASSERT_TRUE(host.ok()) << host.error();
-    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=3", 0, kOk);
-    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Plain", 0, kOk);
+    ExpectTool(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=3", 0, kOk);
+    ExpectTool(host, "vsf create raid=1 level=5 capacity=10 name=Plain", 0, kOk);
     zvtest::WriteFile(dir.file("old"), "old");
     ASSERT_EQ(0, ::symlink(dir.file("target").c_str(), dir.file("link").c_str()));
     zvtest::WriteFile(dir.file("short"), "KivEncryptionKeyFile");
@@ -266,7 +261,7 @@ TEST(KeysE2E, EveryRefusal) {
         {"vsf dlkey path=" + d + "short", 1, invalid},
         {"vsf dlkey path=" + d + "old", 1, invalid},
     };
-    for (const auto& c : cases) Expect(host, c.line, c.status, c.out);
+    for (const auto& c : cases) ExpectTool(host, c.line, c.status, c.out);
     EXPECT_EQ("old", zvtest::ReadFile(dir.file("old")));
     EXPECT_NE(0, ::access(dir.file("target").c_str(), F_OK));
     EXPECT_NE(0, ::access(dir.file("k").c_str(), F_OK));
@@ -274,12 +269,12 @@ TEST(KeysE2E, EveryRefusal) {
     // A failing volume-map read ends each command with its result.
     for (const char* line : {"vsf genkey path=/nonexistent/k", "vsf genkey2", "vsf lock vol=1"}) {
         ASSERT_TRUE(host.Fault("status=G,code=32,count=1"));
-        Expect(host, line, 71, "GuiErrMsg<0x47>: Invalid Parameter.\n");
+        ExpectTool(host, line, 71, "GuiErrMsg<0x47>: Invalid Parameter.\n");
     }
 
     zvtest::SimHost old(Scenario("V1.43 2011-01-01"), true);
     ASSERT_TRUE(old.ok()) << old.error();
-    Expect(old, "vsf dlkey path=" + d + "old", 1,
+    ExpectTool(old, "vsf dlkey path=" + d + "old", 1,
            Err("The Current Version Of Firmware Do Not Support This Function.") +
                Err("Please Update Firmware Using Web-Based Manager"));
 }
@@ -288,7 +283,7 @@ TEST(KeysE2E, TheJsonFormNamesTheEntriesAndTheirKeyStatesButNoKey) {
     zvtest::TempDir dir;
     zvtest::SimHost host(Scenario(), true);
     ASSERT_TRUE(host.ok()) << host.error();
-    Expect(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=3", 0, kOk);
+    ExpectTool(host, "vsf create raid=1 level=5 capacity=10 name=Data entype=3", 0, kOk);
     const std::string k = dir.file("k");
     zvtest::ProcResult r = zvtest::RunTool({"output=json", "curctrl=127.0.0.1", host.portArg(), "vsf", "genkey",
                                             "path=" + k});

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "local_env.h"
+#include "sgsim_skip.h"
 
 namespace zv {
 namespace test {
@@ -40,12 +41,7 @@ echo "first $?" >> "$D/log"
 class LockE2ETest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-#ifndef ZV_SGSIM_PATH
-        GTEST_SKIP() << "zodiviz-sgsim is not built";
-#else
-        if (std::string(ZV_EMULATOR).size() > 0) GTEST_SKIP() << "the emulated build cannot pass SG_IO";
-        if (geteuid() != 0) GTEST_SKIP() << "needs root for a private mount namespace";
-#endif
+        if (const char* why = zvtest::SgsimUnavailable()) GTEST_SKIP() << why;
     }
     TempDir dir_;
 };

@@ -18,12 +18,13 @@
 #include "proto/protocol.h"
 #include "simhost.h"
 #include "simprogram.h"
+#include "tool_texts.h"
 
 namespace {
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
+using zvtest::kOk;
+using zvtest::kWrong;
 const char kInvalid[] = "ErrMsg: Invalid Parameter.\n";
-const char kWrong[] = "GuiErrMsg<0x06>: The Wrong Parameter(s).\n";
 const std::string kRule75(75, '=');
 const std::string kRule77(77, '=');
 

@@ -14,6 +14,7 @@
 
 #include "json_check.h"
 #include "local_env.h"
+#include "sgsim_skip.h"
 
 namespace zv {
 namespace test {
@@ -22,12 +23,7 @@ namespace {
 class SasE2ETest : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifndef ZV_SGSIM_PATH
-        GTEST_SKIP() << "zodiviz-sgsim is not built";
-#else
-        if (std::string(ZV_EMULATOR).size() > 0) GTEST_SKIP() << "the emulated build cannot pass SG_IO";
-        if (geteuid() != 0) GTEST_SKIP() << "needs root for a private mount namespace";
-#endif
+        if (const char* why = zvtest::SgsimUnavailable()) GTEST_SKIP() << why;
         scenario_ = std::string(ZV_SOURCE_DIR) + "/sim/scenarios/hba.scn";
     }
     // Runs the tool in one-shot form with `args` (or interactively with

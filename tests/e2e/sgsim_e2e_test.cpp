@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "local_env.h"
+#include "sgsim_skip.h"
 
 namespace zv {
 namespace test {
@@ -32,12 +33,7 @@ std::string StripEscapes(const std::string& s) {
 class SgsimE2ETest : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifndef ZV_SGSIM_PATH
-        GTEST_SKIP() << "zodiviz-sgsim is not built";
-#else
-        if (std::string(ZV_EMULATOR).size() > 0) GTEST_SKIP() << "the emulated build cannot pass SG_IO";
-        if (geteuid() != 0) GTEST_SKIP() << "needs root for a private mount namespace";
-#endif
+        if (const char* why = zvtest::SgsimUnavailable()) GTEST_SKIP() << why;
     }
     // Runs the tool with `args` under the supervisor (machine options first)
     // and the given standard input. Returns the exit status.

@@ -33,15 +33,6 @@ std::string Scenario(const std::string& keys) {
     return "[controller]\nmodel = KIV-1882\nfirmware = V1.56 2021-03-02\nreset_ms = 0\n" + keys;
 }
 
-std::string Bytes(size_t n, uint32_t seed) {
-    std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        s[i] = static_cast<char>(seed >> 24);
-    }
-    return s;
-}
-
 std::vector<std::string> Args(SimHost& host, const std::string& line) {
     return zvtest::ToolArgs(std::to_string(host.port()), line);
 }
@@ -82,7 +73,7 @@ TEST(SignalsE2E, ADownloadStopsCleanlyBetweenBlocks) {
         ASSERT_TRUE(host.ok()) << host.error();
         // Every download block (function 0 of code 31) answered after 25 ms.
         ASSERT_TRUE(host.Fault("delay=25,code=31,ext=0"));
-        zvtest::WriteFile(dir.file("fw.bin"), "V1.58 2024-06-30" + Bytes(60 * 512, 3));
+        zvtest::WriteFile(dir.file("fw.bin"), "V1.58 2024-06-30" + zvtest::SeededBytes(60 * 512, 3));
         Background tool(ZV_TOOL_PATH, Args(host, "sys updatefw path=" + dir.file("fw.bin")));
         ASSERT_TRUE(tool.started());
         ASSERT_TRUE(WaitFor([&] { return host.server().Controller()->State().firmwareStore.blocksArrived >= 5; }));
@@ -107,7 +98,7 @@ TEST(SignalsE2E, ADownloadStopsCleanlyBetweenBlocks) {
 TEST(SignalsE2E, ARestoreIsFinishedBeforeCtrlCActs) {
     TempDir dir;
     std::string settings = "[setup]\n";
-    const std::string pattern = Bytes(1024, 11);
+    const std::string pattern = zvtest::SeededBytes(1024, 11);
     for (uint32_t at = 0; at < 1024; at += 32) {
         settings += std::to_string(at) + " =";
         for (uint32_t i = at; i < at + 32; ++i) {

@@ -35,6 +35,7 @@
 
 #include "console/output.h"
 #include "proc.h"
+#include "sgsim_skip.h"
 #include "simhost.h"
 
 namespace {
@@ -241,12 +242,7 @@ class FaultMatrix : public ::testing::TestWithParam<Cell> {
 protected:
     void SetUp() override {
         if (GetParam().link != Link::kUdp) {
-#ifndef ZV_SGSIM_PATH
-            GTEST_SKIP() << "zodiviz-sgsim is not built";
-#else
-            if (std::string(ZV_EMULATOR).size() > 0) GTEST_SKIP() << "the emulated build cannot pass SG_IO";
-            if (geteuid() != 0) GTEST_SKIP() << "needs root for a private mount namespace";
-#endif
+            if (const char* why = zvtest::SgsimUnavailable()) GTEST_SKIP() << why;
         }
     }
 

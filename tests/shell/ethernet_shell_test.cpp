@@ -11,10 +11,12 @@
 #include "shell/cli.h"
 #include "console/output.h"
 #include "simhost.h"
+#include "tool_texts.h"
 
 using namespace zv;
 using zvtest::CaptureOutput;
 using zvtest::SimHost;
+using zvtest::kOk;
 
 namespace {
 
@@ -26,7 +28,6 @@ std::pair<int, std::string> Parse(CCLI& cli, const std::string& line) {
 
 std::string Attach(const SimHost& h) { return "set curctrl=127.0.0.1 " + h.portArg(); }
 
-const char kOk[] = "GuiErrMsg<0x00>: Success.\n";
 
 const char kSecretScenario[] = R"(
 [controller]

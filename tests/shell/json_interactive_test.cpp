@@ -1,7 +1,7 @@
 // output=json in the shell: interactive mode after "set output=json" prints
 // one document per command, one per line and no prompt; the SAS adapter's
 // displays (its line in the list, its main help page) in both forms.
-// Checked by tests/e2e/json_check.py (python3).
+// Checked by tests/common/json_check.py (python3).
 #include <cstdio>
 #include <string>
 #include <vector>

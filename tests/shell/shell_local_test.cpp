@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "golden.h"
 #include "local_env.h"
 #include "proc.h"
 #include "capture.h"
@@ -140,21 +141,8 @@ TEST_F(ShellLocalTest, SetHelpPagesOfBothCommandSets) {
         "            Command: set curctrl=1 [Enter]\n";
     std::string out;
     EXPECT_EQ(0, Run("set -h", &out));
-    EXPECT_EQ(out, head + "None.       Parameter: <curctrl=xx | password=xxxx>\n" + select +
-                       "\n"
-                       "            Fn: Set the password if password required.\n"
-                       "            Ex: Set the password \"4862\".\n"
-                       "            Command: set password=4862 [Enter]\n"
-                       "\n"
-                       "savecfg     Parameter: <path=<xxx>>.\n"
-                       "            Fn: Save All Controller Information Into Disk.\n"
-                       "            Ex: Save Information Into Folder \"/cfg\".\n"
-                       "            Command: set savecfg path=/cfg [Enter]\n"
-                       "            Note: Just Specify A Path Without File Name.\n"
-                       "                  CLI Will Automatically Specify The File\n"
-                       "                  Name, Named 'Controller<xx>.txt Where\n"
-                       "                  <xx> Is The Controller#.\n" +
-                       rule + "\n");
+    // The RAID page, as one-shot prints it without a controller.
+    EXPECT_EQ(out, zvtest::Golden("help/no_controller/set.txt"));
     ASSERT_EQ(0, Run("set curctrl=3"));
     for (const char* line : {"set -h", "set", "set -HELP"}) {
         EXPECT_EQ(0, Run(line, &out)) << line;

@@ -1,6 +1,8 @@
-// A strict JSON checker (RFC 8259) for tests and fuzz targets: one value,
-// whitespace around it only, strings of valid UTF-8 without raw control
-// characters, the number grammar exactly, and no object with a name twice.
+// A strict JSON checker (RFC 8259) for the fuzz targets, in-process so that
+// an input costs no process start (the tests use tests/common/json_check.py,
+// python's parser made strict): one value, whitespace around it only,
+// strings of valid UTF-8 without raw control characters, the number grammar
+// exactly, and no object with a name twice.
 #pragma once
 #include <cstddef>
 #include <set>

@@ -1,6 +1,14 @@
 #!/usr/bin/env python3
-"""Checks the JSON documents of one run of the tool against the text of the
-same command run in the text form.
+"""The one JSON checker of the tests, on python's own parser made strict:
+a name given twice in an object, NaN and Infinity, text that is not UTF-8
+and raw control characters in strings are refused. Two uses:
+
+  json_check.py --values FILE
+      FILE holds JSON values separated by NUL bytes; each must be exactly
+      one strict JSON value (whitespace around it allowed).
+
+Checks the JSON documents of one run of the tool against the text of the
+same command run in the text form:
 
   json_check.py --json FILE --status N [--text FILE] [--docs K]
                 [--expect PATH=VALUE ...]
@@ -292,7 +300,20 @@ def get_path(doc, path):
     return node
 
 
+def check_values(path):
+    for i, raw in enumerate(open(path, "rb").read().split(b"\0")):
+        try:
+            strict_loads(raw.decode("utf-8"))
+        except (UnicodeDecodeError, ValueError) as e:
+            fail("value %d: %s\n%r" % (i, e, raw[:200]))
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--values":
+        return check_values(sys.argv[2])
     ap = argparse.ArgumentParser()
     ap.add_argument("--json", required=True)
     ap.add_argument("--status", type=int)
