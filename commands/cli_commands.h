@@ -26,7 +26,6 @@ public:
     const char* GetPassword() const { return m_password; }
 
     // Sub-commands whose handlers this build does not carry yet.
-    int Exe_NotBuilt_Cmd(int count, char** words);
 
     // sys (cli_sys.cpp)
     int Exe_Sys_Info_Cmd(int count, char** words);

@@ -14,11 +14,8 @@ namespace zv {
 namespace {
 
 using C = CKivlibCLI;
-#define NB &C::Exe_NotBuilt_Cmd
 
-// Entries marked NB are routed to the shared handler until their command
-// set is built; the comment names the handler each one becomes. The third
-// member of an entry is the table of the keys its handler reads.
+// The third member of an entry is the table of the keys its handler reads.
 const SubCommand<C> kRsf[] = {
     {"create", &C::Exe_Raid_Create_Cmd, kRsfCreateArgs},
     {"delete", &C::Exe_Raid_Del_Cmd, kRsfRaidArgs},
@@ -251,8 +248,6 @@ const SubCommand<C> kDebug[] = {
     {nullptr, nullptr},
 };
 
-#undef NB
-
 const CommandCategory<C> kRaidCommandMap[] = {
     {"rsf", kRsf},     {"vsf", kVsf},       {"disk", kDisk},   {"net", kNet},
     {"sys", kSys},     {"adsys", kAdsys},   {"hddpwr", kHddpwr}, {"event", kEvent},
@@ -290,11 +285,6 @@ void CKivlibCLI::Display_Main_CMD_Help() {
         {"snmp", "SNMP Functions."},            {"ntp", "NTP Functions."},
     };
     PrintMainHelpPage(kLines);
-}
-
-int CKivlibCLI::Exe_NotBuilt_Cmd(int, char**) {
-    ErrMsg("Unsupported Command.");
-    return 72;
 }
 
 }  // namespace zv
