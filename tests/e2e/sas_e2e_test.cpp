@@ -199,7 +199,11 @@ TEST_F(SasE2ETest, HugeAdapterImageIsRefusedBeforeItIsRead) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(0, ::ftruncate(fd, off_t{1536} << 20));
     ::close(fd);
+#ifndef ZV_SANITIZED_BUILD
+    // (A sanitizer's shadow memory does not fit such a limit: there the
+    // refusal and the empty request log show it all the same.)
     prefix_ = "ulimit -v 262144; ";
+#endif
     simOptions_ = " --requests " + reqs;
     EXPECT_EQ(6, Run("curctrl=1 sys updatebios path=" + big)) << out_ << err_;
     EXPECT_TRUE(Has("GuiErrMsg<0x06>: The Wrong Parameter(s).\n")) << out_;

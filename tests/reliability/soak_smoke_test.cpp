@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "proc.h"
 
@@ -20,11 +21,17 @@ TEST(SoakSmoke, TwoHundredCommandsPerTransportLeaveNothingBehind) {
 #else
     if (std::string(ZV_EMULATOR).size() > 0) GTEST_SKIP() << "the emulated build cannot pass SG_IO";
     if (geteuid() != 0) GTEST_SKIP() << "needs root for a private mount namespace";
-    const zvtest::ProcResult r = zvtest::RunHostProgram(
-        "/usr/bin/env",
-        {"python3", std::string(ZV_SOURCE_DIR) + "/scripts/soak.py", "--commands", "200", "--tool", ZV_TOOL_PATH,
-         "--sgsim", ZV_SGSIM_PATH, "--sim", ZV_SIM_PATH},
-        "", 60000);
+    std::vector<std::string> args = {"python3",      std::string(ZV_SOURCE_DIR) + "/scripts/soak.py",
+                                     "--commands",   "200",
+                                     "--tool",       ZV_TOOL_PATH,
+                                     "--sgsim",      ZV_SGSIM_PATH,
+                                     "--sim",        ZV_SIM_PATH};
+#ifdef ZV_SANITIZED_BUILD
+    // The sanitizer keeps freed blocks in quarantine, so resident memory
+    // grows by design; descriptors and results are still checked.
+    args.insert(args.end(), {"--rss-slack", "1048576"});
+#endif
+    const zvtest::ProcResult r = zvtest::RunHostProgram("/usr/bin/env", args, "", 60000);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("soak: held\n"), std::string::npos) << r.out << r.err;
 #endif
