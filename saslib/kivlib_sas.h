@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "kivlib/kivlib.h"
 #include "proto/sas_protocol.h"
+#include "transport/framed_session.h"
 #include "saslib/sas_records.h"
 #include "saslib/ses_pages.h"
 
@@ -44,7 +44,7 @@ constexpr uint32_t kSasRcFailure = 1;          // "Failure."
 constexpr uint32_t kSasRcFile = 7;             // "Failed To Open File."
 constexpr uint32_t kSasRcInvalidParam = 71;    // "Invalid Parameter."
 
-class CKivlibSAS : public CKivlibBase {
+class CKivlibSAS : public FramedSession {
 public:
     CKivlibSAS();
     ~CKivlibSAS() override;
