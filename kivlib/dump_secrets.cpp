@@ -8,6 +8,9 @@
 
 namespace zv {
 
+namespace {
+// Request codes whose data carry a password, and the byte range (frame
+// offsets) that a debug dump shows as '*'.
 bool MaskedDumpRange(const uint8_t* frame, uint32_t length, uint32_t* from, uint32_t* to) {
     // A request frame: header (3), length (2), code, data, checksum. The
     // password requests carry the password's length at data byte 0 and its
@@ -21,7 +24,6 @@ bool MaskedDumpRange(const uint8_t* frame, uint32_t length, uint32_t* from, uint
     return true;
 }
 
-namespace {
 void Mask(uint8_t* p, uint32_t length, const FrameRange* ranges, size_t count) {
     if (!p) return;
     for (size_t r = 0; r < count; ++r)

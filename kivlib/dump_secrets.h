@@ -10,10 +10,6 @@
 
 namespace zv {
 
-// Request codes whose data carry a password, and the byte range (frame
-// offsets) that a debug dump shows as '*'.
-bool MaskedDumpRange(const uint8_t* frame, uint32_t length, uint32_t* from, uint32_t* to);
-
 // Overwrites with '*' the secret bytes of one exchange in copies of its
 // request frame and of the start of its reply area (FrameRules::maskSecrets
 // of the controller frames).

@@ -164,7 +164,6 @@ public:
     virtual uint32_t KivClearEvent();
     virtual bool KivGetEventObject(int index, _EVENT_ELEMENT* out);
     int32_t EventReadPosition() const { return m_eventReadPos; }
-    int32_t EventWritePosition() const { return m_eventWritePos; }
     void SetEventPositions(int32_t readPos, int32_t writePos) {
         m_eventReadPos = readPos;
         m_eventWritePos = writePos;
