@@ -24,16 +24,14 @@ bool MaskedDumpRange(const uint8_t* frame, uint32_t length, uint32_t* from, uint
     return true;
 }
 
-void Mask(uint8_t* p, uint32_t length, const FrameRange* ranges, size_t count) {
-    if (!p) return;
+void Mask(std::vector<uint8_t>& bytes, const FrameRange* ranges, size_t count) {
     for (size_t r = 0; r < count; ++r)
-        for (uint32_t i = ranges[r].from; i < ranges[r].to && i < length; ++i) p[i] = '*';
+        for (uint32_t i = ranges[r].from; i < ranges[r].to && i < bytes.size(); ++i) bytes[i] = '*';
 }
 }  // namespace
 
-void MaskRaidSecrets(uint8_t* sent, uint32_t sentLen, uint8_t* received, uint32_t receivedLen) {
-    // Every range is found on the bytes as they were sent, before any is
-    // masked: the reply's ranges follow from the request.
+bool MaskRaidSecrets(const uint8_t* sent, uint32_t sentLen, const uint8_t* received, uint32_t receivedLen,
+                     std::vector<uint8_t>& maskedSent, std::vector<uint8_t>& maskedReceived) {
     FrameRange masked[5] = {};
     size_t n = 0;
     uint32_t from = 0, to = 0;
@@ -55,8 +53,12 @@ void MaskRaidSecrets(uint8_t* sent, uint32_t sentLen, uint8_t* received, uint32_
             5u + (static_cast<uint32_t>(received[3]) | static_cast<uint32_t>(received[4]) << 8);
         if (sumAt < receivedLen) replyMasked[nr++] = FrameRange{sumAt, sumAt + 1};
     }
-    Mask(received, receivedLen, replyMasked, nr);
-    Mask(sent, sentLen, masked, n);
+    if (n == 0 && nr == 0) return false;
+    maskedSent.assign(sent, sent + sentLen);
+    maskedReceived.assign(received, received ? received + receivedLen : received);
+    Mask(maskedSent, masked, n);
+    Mask(maskedReceived, replyMasked, nr);
+    return true;
 }
 
 }  // namespace zv

@@ -5,14 +5,16 @@
 // keys).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "proto/frame.h"
 
 namespace zv {
 
-// Overwrites with '*' the secret bytes of one exchange in copies of its
-// request frame and of the start of its reply area (FrameRules::maskSecrets
-// of the controller frames).
-void MaskRaidSecrets(uint8_t* sent, uint32_t sentLen, uint8_t* received, uint32_t receivedLen);
+// FrameRules::maskSecrets of the controller frames: when the request frame
+// `sent` or the start of the reply area `received` holds secrets, copies of
+// both with the secret bytes overwritten by '*' (true); else false.
+bool MaskRaidSecrets(const uint8_t* sent, uint32_t sentLen, const uint8_t* received, uint32_t receivedLen,
+                     std::vector<uint8_t>& maskedSent, std::vector<uint8_t>& maskedReceived);
 
 }  // namespace zv

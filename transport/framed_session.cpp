@@ -48,15 +48,13 @@ void FramedSession::ShowExchange(const FrameRules& rules, const _IF_CMD_BLOCK& b
     const uint8_t* received = block.readBuffer;
     const uint32_t receivedLen =
         !received ? 0 : block.readLength < kDumpReplyBytes ? static_cast<uint32_t>(block.readLength) : kDumpReplyBytes;
-    if (!rules.maskSecrets) {
+    if (!rules.maskSecrets || !rules.maskSecrets(sent, sentLen, received, receivedLen, m_dumpSent, m_dumpReceived)) {
         m_callback(sent, sentLen, received, receivedLen);
         return;
     }
-    m_dumpSent.assign(sent, sent + sentLen);
-    m_dumpReceived.assign(received, received + receivedLen);
-    rules.maskSecrets(m_dumpSent.data(), sentLen, m_dumpReceived.data(), receivedLen);
-    m_callback(m_dumpSent.data(), sentLen, m_dumpReceived.data(), receivedLen);
-    // What was not masked may still be worth keeping from the heap.
+    m_callback(m_dumpSent.data(), static_cast<uint32_t>(m_dumpSent.size()), m_dumpReceived.data(),
+               static_cast<uint32_t>(m_dumpReceived.size()));
+    // Only the secrets were masked: the rest need not stay on the heap.
     WipeBytes(m_dumpSent.data(), m_dumpSent.size());
     WipeBytes(m_dumpReceived.data(), m_dumpReceived.size());
 }

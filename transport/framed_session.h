@@ -37,10 +37,12 @@ struct FrameRules {
     // A reply the driver delivered with a check condition is decoded and
     // reported as 22.
     bool checkConditionReported;
-    // Overwrites with '*' the secret bytes of one exchange in copies of its
-    // request and of the start of its reply area, before they are shown in a
-    // debug dump. nullptr: the family's frames carry no secrets.
-    void (*maskSecrets)(uint8_t* sent, uint32_t sentLen, uint8_t* received, uint32_t receivedLen);
+    // For a debug dump of one exchange: when its request or the start of
+    // its reply area holds secrets, copies of both with those bytes
+    // overwritten by '*' (true); else false, and the bytes are shown as they
+    // are. nullptr: the family's frames carry no secrets.
+    bool (*maskSecrets)(const uint8_t* sent, uint32_t sentLen, const uint8_t* received, uint32_t receivedLen,
+                        std::vector<uint8_t>& maskedSent, std::vector<uint8_t>& maskedReceived);
 };
 
 // One request of the exchange.

@@ -106,9 +106,12 @@ TEST(DumpSecrets, SetupPasswordFramesHideTheirChecksums) {
         {"page read", &read, static_cast<uint32_t>(reply.size())},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> sent(*c.request);
-        std::vector<uint8_t> got(reply.begin(), reply.begin() + c.replyLength);
-        MaskRaidSecrets(sent.data(), static_cast<uint32_t>(sent.size()), got.data(), c.replyLength);
+        std::vector<uint8_t> sent, got;
+        ASSERT_TRUE(MaskRaidSecrets(c.request->data(), static_cast<uint32_t>(c.request->size()), reply.data(),
+                                    c.replyLength, sent, got))
+            << c.name;
+        ASSERT_EQ(sent.size(), c.request->size());
+        ASSERT_EQ(got.size(), c.replyLength);
         const std::string s(sent.begin(), sent.end());
         const std::string g(got.begin(), got.end());
         EXPECT_EQ(s.find("secret"), std::string::npos) << c.name;
@@ -125,6 +128,11 @@ TEST(DumpSecrets, SetupPasswordFramesHideTheirChecksums) {
             EXPECT_EQ(g[106], '\0');   // after the frame: shown as it is
         }
     }
+    // A frame without secrets is shown as it is: no copies are made.
+    const Bytes sysinfo = {0x5E, 0x01, 0x61, 0x01, 0x00, CMD_GET_SYSINFO, 0x24};
+    std::vector<uint8_t> sent, got;
+    EXPECT_FALSE(MaskRaidSecrets(sysinfo.data(), 7, reply.data(), 512, sent, got));
+    EXPECT_TRUE(sent.empty() && got.empty());
 }
 
 TEST(DumpSecrets, TheConsolePrintsTheMaskedCopy) {
