@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/command_map.h"
-#include "kivlib/hwmon_records.h"
+#include "proto/hwmon_records.h"
 #include "saslib/kivlib_sas.h"
 
 namespace zv {

@@ -3,7 +3,7 @@
 
 #include "commands/views_debug.h"
 #include "console/output.h"
-#include "kivlib/smart_records.h"
+#include "proto/smart_records.h"
 
 namespace zv {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/view.h"
-#include "kivlib/enclosure.h"
-#include "kivlib/hwmon_records.h"
+#include "proto/enclosure.h"
+#include "proto/hwmon_records.h"
 #include "kivlib/records.h"
 
 namespace zv {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/view.h"
-#include "kivlib/enclosure.h"
-#include "kivlib/hwmon_records.h"
+#include "proto/enclosure.h"
+#include "proto/hwmon_records.h"
 #include "saslib/sas_decode.h"
 #include "saslib/sas_records.h"
 

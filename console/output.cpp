@@ -6,10 +6,6 @@
 #include <vector>
 
 #include "console/document.h"
-#include "proto/protocol.h"
-#include "kivlib/firmware.h"
-#include "kivlib/setup.h"
-#include "transport/kivinterface.h"
 
 namespace zv {
 
@@ -218,69 +214,12 @@ void dumpclidata(const void* bytes, uint32_t length) {
     dumpdata(bytes, length);
 }
 
-bool MaskedDumpRange(const uint8_t* frame, uint32_t length, uint32_t* from, uint32_t* to) {
-    // A request frame: header (3), length (2), code, data, checksum. The
-    // password requests carry the password's length at data byte 0 and its
-    // characters after it; the length byte, the characters and the frame's
-    // checksum (from which the sum of the characters follows) are masked.
-    if (!frame || length < 7) return false;
-    uint8_t code = frame[5];
-    if (code != CMD_CHK_PASSWORD && code != CMD_SET_PASSWORD) return false;
-    *from = 6;
-    *to = length;
-    return true;
-}
-
-namespace {
-// Dumps a frame with the given byte ranges shown as '*'.
-void DumpMasked(const uint8_t* p, uint32_t length, const FrameRange* ranges, size_t count) {
-    if (!p || count == 0) {
-        dumpdata(p, p ? length : 0);
-        return;
-    }
-    std::vector<uint8_t> copy(p, p + length);
-    for (size_t r = 0; r < count; ++r)
-        for (uint32_t i = ranges[r].from; i < ranges[r].to && i < length; ++i) copy[i] = '*';
-    dumpdata(copy.data(), length);
-}
-}  // namespace
-
-void dbgcallback(_IF_CMD_BLOCK* block) {
-    if (!gDebugOutput || !block) return;
-    const uint8_t* wr = reinterpret_cast<const uint8_t*>(block->writeBuffer);
-    uint32_t wlen = static_cast<uint32_t>(block->writeLength);
-    // Passwords never reach the dump: the password requests, and the
-    // password fields of setup writes and setup page replies. Nor do
-    // images: of a download block only its header (and the start of block
-    // 0) is shown, so a key file sent this way shows none of its keys.
-    FrameRange masked[5] = {};
-    size_t n = 0;
-    uint32_t from = 0, to = 0;
-    if (wr && MaskedDumpRange(wr, wlen, &from, &to)) masked[n++] = FrameRange{from, to};
-    if (wr && DownloadBlockMaskedRange(wr, wlen, &masked[n])) ++n;
-    FrameRange setup[2] = {};
-    const size_t ns = wr ? SetupSecretsInRequest(wr, wlen, setup) : 0;
-    for (size_t i = 0; i < ns; ++i) masked[n++] = setup[i];
-    // A frame that carries secret setup bytes keeps its checksum out of the
-    // dump too: the sum of the secret bytes follows from it and the rest.
-    if (ns && wlen) masked[n++] = FrameRange{wlen - 1, wlen};
+void dbgcallback(const uint8_t* sent, uint32_t sentLen, const uint8_t* received, uint32_t receivedLen) {
+    if (!gDebugOutput) return;
     ErrMsg("SendData:");
-    DumpMasked(wr, wlen, masked, n);
+    dumpdata(sent, sent ? sentLen : 0);
     ErrMsg("RcvdData:");
-    uint32_t rlen = block->readLength < 512 ? static_cast<uint32_t>(block->readLength) : 512u;
-    const uint8_t* rd = reinterpret_cast<const uint8_t*>(block->readBuffer);
-    FrameRange replyMasked[3] = {};
-    size_t nr = rd && wr ? SetupSecretsInReply(wr, wlen, rd, rlen, setup) : 0;
-    for (size_t i = 0; i < nr; ++i) replyMasked[i] = setup[i];
-    if (nr && rlen >= 5) {
-        // The reply frame's checksum follows its payload.
-        const uint32_t sumAt = 5u + (static_cast<uint32_t>(rd[3]) | static_cast<uint32_t>(rd[4]) << 8);
-        if (sumAt < rlen) replyMasked[nr++] = FrameRange{sumAt, sumAt + 1};
-    }
-    DumpMasked(rd, rlen, replyMasked, nr);
+    dumpdata(received, received ? receivedLen : 0);
 }
-
-void DbgPrint(FILE*, const char*, ...) {}
-void DebugMsg(const char*, ...) {}
 
 }  // namespace zv

@@ -7,7 +7,6 @@
 
 namespace zv {
 
-struct _IF_CMD_BLOCK;
 
 extern FILE* g_Fm;           // current output stream; standard output when null
 extern int gDebugOutput;     // hexadecimal dump of every exchange
@@ -28,16 +27,12 @@ std::string DumpText(const void* bytes, uint32_t length);
 void dumpclidata(const void* bytes, uint32_t length);
 // The line dumpclidata prints before the dump.
 std::string CliDumpHeading(const void* bytes, uint32_t length);
-void dbgcallback(_IF_CMD_BLOCK* block);
-// Trace hooks; they print nothing.
-void DbgPrint(FILE* stream, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void DebugMsg(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The debug dump of one exchange (while gDebugOutput is set): "SendData:",
+// the request bytes, "RcvdData:", the reply bytes, as the library hands them
+// over (its secrets already masked).
+void dbgcallback(const uint8_t* sent, uint32_t sentLen, const uint8_t* received, uint32_t receivedLen);
 
 // Longest text of one SimpleMsg/ErrMsg/Msg line (longer texts are cut).
 constexpr int kMaxMsgText = 255;
-
-// Request codes whose data carry a password, and the byte range (frame
-// offsets) that a debug dump shows as '*'.
-bool MaskedDumpRange(const uint8_t* frame, uint32_t length, uint32_t* from, uint32_t* to);
 
 }  // namespace zv

@@ -3,8 +3,7 @@
 
 namespace zv {
 
-CBaseController::CBaseController() { OnInit(); }
+CBaseController::CBaseController() = default;
 CBaseController::~CBaseController() = default;
-int CBaseController::OnInit() { return 1; }
 
 }  // namespace zv

@@ -9,7 +9,6 @@ class CBaseController : public CKivlibALL {
 public:
     CBaseController();
     ~CBaseController() override;
-    virtual int OnInit();
 };
 
 }  // namespace zv

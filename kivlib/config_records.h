@@ -154,7 +154,6 @@ static_assert(offsetof(_PASS_DISK_CAP, channel) == 5, "_PASS_DISK_CAP channel");
 
 // Stripe codes: code n is a stripe of 4 KB * 2^n = 8 * 2^n blocks.
 constexpr unsigned kStripeCodeCount = 9;
-inline uint32_t StripeCodeToBlocks(uint8_t code) { return code < kStripeCodeCount ? 8u << code : 0; }
 // The code of a stripe size in blocks; -1 outside the table.
 inline int StripeBlocksToCode(uint32_t blocks) {
     for (unsigned c = 0; c < kStripeCodeCount; ++c)

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kivlib/hwmon_records.h"
+#include "proto/hwmon_records.h"
 
 namespace zv {
 

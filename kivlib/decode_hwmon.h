@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kivlib/hwmon_records.h"
+#include "proto/hwmon_records.h"
 
 namespace zv {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kivlib/dump_secrets.h"
 #include "util/wipe.h"
 
 namespace zv {
@@ -18,6 +19,14 @@ uintptr_t CommandTimeOutMs(uint8_t code) {
         case CMD_RESET: return 0;
         default: return 60000;
     }
+}
+
+uintptr_t ExchangeTimeOutMs(const KivInterface& transport, uint8_t code, const void* data, uint32_t dataLen) {
+    if (!transport.OwnTimeOutBoundsRequests()) return CommandTimeOutMs(code);
+    const uint8_t* d = static_cast<const uint8_t*>(data);
+    if (code == CMD_EXTENDED && d && dataLen > kExtFunctionAt && d[kExtFunctionAt] == EXT_UPDATE_FW) return 60000;
+    if (code == CMD_RESET) return 0;
+    return static_cast<uintptr_t>(transport.getTimeOut()) * 1000u;
 }
 
 bool EnclosureAllowsCommand(uint8_t code) { return IsEnclosureCommand(code); }
@@ -105,14 +114,13 @@ int CKivlib::IsEnclosure() {
 
 // ---- CKivlib: exchange ---------------------------------------------------
 
-int32_t CKivlib::KivDoIO(_IF_CMD_BLOCK* block) {
-    if (!block) return IF_ERR_NO_BLOCK;
-    if (!block->getFrameLength) block->getFrameLength = &get_frame_length;
-    if (!block->calCheckSum) block->calCheckSum = &CalCheckSum;
-    int32_t r = m_pInterface ? m_pInterface->syncSend(block) : IF_ERR_NO_BLOCK;
-    if (m_callback) m_callback(block);
-    return r;
+const FrameRules& RaidFrameRules() {
+    static const FrameRules rules = {&get_frame_length, &CalCheckSum, &KivCkFrameValid, false, false,
+                                     &MaskRaidSecrets};
+    return rules;
 }
+
+int32_t CKivlib::KivDoIO(_IF_CMD_BLOCK* block) { return FramedSession::ExchangeIO(block); }
 
 uint32_t CKivlib::KivCmdReadWrite(uint8_t code, const void* data, uint32_t dataLen, void* reply,
                                   uint32_t replyCap, int32_t& replyLen) {
@@ -123,7 +131,7 @@ uint32_t CKivlib::KivCmdReadWrite(uint8_t code, const void* data, uint32_t dataL
     rq.code = code;
     rq.data = data;
     rq.dataLen = dataLen;
-    rq.timeOutMs = CommandTimeOutMs(code);
+    rq.timeOutMs = ExchangeTimeOutMs(*m_pInterface, code, data, dataLen);
     rq.flags = m_sysInfo.interfaceType == 3 ? IF_FLAG_SAS : 0;
     rq.reply = reply;
     rq.replyCap = replyCap;

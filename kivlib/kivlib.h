@@ -1,4 +1,4 @@
-// RAID controller protocol library: the object chain from CKivlibObj to
+// RAID controller protocol library: the object chain from CKivlib to
 // CKivlibEx. One object talks to one controller through its bound transport.
 #pragma once
 #include <cstdint>
@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "kivlib/config_records.h"
-#include "kivlib/enclosure.h"
+#include "proto/enclosure.h"
 #include "kivlib/firmware.h"
 #include "proto/frame.h"
-#include "kivlib/hwmon_records.h"
+#include "proto/hwmon_records.h"
 #include "proto/protocol.h"
 #include "kivlib/records.h"
-#include "kivlib/smart_records.h"
-#include "kivlib/kivlib_obj.h"
+#include "proto/smart.h"
+#include "proto/smart_records.h"
+#include "transport/framed_session.h"
 #include "kivlib/net_records.h"
 #include "kivlib/setup.h"
 #include "transport/kivinterface.h"
@@ -28,6 +29,14 @@ constexpr int kKivLibVersion = 346;
 
 // Exchange time-out in ms of a command code.
 uintptr_t CommandTimeOutMs(uint8_t code);
+// The time-out in ms the library gives one request over `transport`: the
+// command code's own (CommandTimeOutMs), or, where the transport's own
+// time-out bounds the requests, that time-out, except 60 s for a firmware
+// block (extended function 0) and none for a reset.
+uintptr_t ExchangeTimeOutMs(const KivInterface& transport, uint8_t code, const void* data, uint32_t dataLen);
+// The controller frame rules (proto/frame.h), with the dump's secrets
+// (kivlib/dump_secrets.h).
+const FrameRules& RaidFrameRules();
 // Whether a JBOD enclosure accepts the command code.
 bool EnclosureAllowsCommand(uint8_t code);
 
@@ -44,12 +53,8 @@ inline unsigned RaidSetMemberCount(const sGUI_RAIDSET& s) { return s.memberCount
 inline unsigned RaidSetPriorMemberCount(const sGUI_RAIDSET& s) { return s.priorMemberCount < 32 ? s.priorMemberCount : 32; }
 inline unsigned RaidSetFreeSegmentCount(const sGUI_RAIDSET& s) { return s.freeSegmentCount < 8 ? s.freeSegmentCount : 8; }
 
-// SMART attribute names: solidState 1 picks the solid-state table. nullptr
-// when the identifier is not listed.
-const char* FoundAttrString(uint8_t id, uint8_t solidState);
-const char* FoundSSDAttrString(uint8_t id);
 
-class CKivlib : public CKivlibBase {
+class CKivlib : public FramedSession {
 public:
     CKivlib();
     ~CKivlib() override;

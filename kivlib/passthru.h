@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kivlib/smart_records.h"
+#include "proto/smart_records.h"
 #include "proto/protocol.h"
 
 namespace zv {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "kivlib/setup_records.h"
+#include "proto/frame.h"
 
 namespace zv {
 
@@ -99,10 +100,6 @@ struct SetupRestoreReport {
 // and the SMTP password (field 71) that a setup request or a page reply
 // carries. Ranges are frame offsets [from, to); both fields lie at the same
 // place in every layout. Returns the number of ranges (at most 2).
-struct FrameRange {
-    uint32_t from;
-    uint32_t to;
-};
 size_t SetupSecretsInRequest(const uint8_t* frame, uint32_t length, FrameRange (&out)[2]);
 // The reply frame of the page read `request`.
 size_t SetupSecretsInReply(const uint8_t* request, uint32_t requestLength, const uint8_t* reply,

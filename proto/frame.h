@@ -8,6 +8,12 @@
 
 namespace zv {
 
+// Bytes [from, to) of a frame.
+struct FrameRange {
+    uint32_t from;
+    uint32_t to;
+};
+
 // Sum modulo 256 of the bytes at offsets 3 .. total-2 (everything between the
 // header and the checksum position of a frame of `total` bytes). Returns 0 for
 // total < 5.

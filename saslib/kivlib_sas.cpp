@@ -48,7 +48,7 @@ uint32_t CKivlibSAS::SASCmdReadWrite(uint8_t code, const void* data, uint32_t da
 }
 
 const FrameRules& SasFrameRules() {
-    static const FrameRules rules = {&sas_get_frame_length, &CalCheckSum, &SASCkFrameValid, true, true};
+    static const FrameRules rules = {&sas_get_frame_length, &CalCheckSum, &SASCkFrameValid, true, true, nullptr};
     return rules;
 }
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "kivlib/kivlib.h"
 #include "proto/sas_protocol.h"
+#include "transport/framed_session.h"
 #include "saslib/sas_records.h"
 #include "saslib/ses_pages.h"
 
@@ -60,7 +60,7 @@ struct SasFlashOutcome {
     int heldSignal = 0;         // a termination signal that came during the erase and the writes
 };
 
-class CKivlibSAS : public CKivlibBase {
+class CKivlibSAS : public FramedSession {
 public:
     CKivlibSAS();
     ~CKivlibSAS() override;
@@ -185,7 +185,6 @@ public:
     virtual uint32_t KivClearEvent();
     virtual bool KivGetEventObject(int index, _EVENT_ELEMENT* out);
     int32_t EventReadPosition() const { return m_eventReadPos; }
-    int32_t EventWritePosition() const { return m_eventWritePos; }
     void SetEventPositions(int32_t readPos, int32_t writePos) {
         m_eventReadPos = readPos;
         m_eventWritePos = writePos;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "kivlib/kivlib.h"
 
 namespace zv {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kivlib/kivlib_smart.h"
+#include "proto/smart.h"
 #include "saslib/sas_records.h"
 
 namespace zv {
@@ -30,7 +30,7 @@ bool SasEventHolds(const _EVENT_ELEMENT& e);
 SasEventText DecodeSasEvent(const _EVENT_ELEMENT& e);
 
 // The S.M.A.R.T. table of a SATA disk is decoded as the RAID controllers'
-// (DecodeSmartTable, kivlib/kivlib_smart.h).
+// (DecodeSmartTable, proto/smart.h).
 
 // IDENTIFY DEVICE word `word` (little-endian) of a 512-byte page.
 inline uint16_t IdentifyWord(const uint8_t* page, uint32_t word) {

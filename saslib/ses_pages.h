@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kivlib/enclosure.h"
-#include "kivlib/hwmon_records.h"
+#include "proto/enclosure.h"
+#include "proto/hwmon_records.h"
 
 namespace zv {
 

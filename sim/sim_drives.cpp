@@ -6,7 +6,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "kivlib/smart_records.h"
+#include "proto/smart_records.h"
 #include "proto/protocol.h"
 #include "sim/firmware.h"
 

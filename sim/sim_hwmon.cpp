@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "kivlib/hwmon_records.h"
+#include "proto/hwmon_records.h"
 #include "proto/protocol.h"
 #include "sim/firmware.h"
 #include "sim/sim_config.h"

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "kivlib/config_records.h"
-#include "kivlib/hwmon_records.h"
+#include "proto/hwmon_records.h"
 #include "sim/sim_config.h"
 
 namespace zv {

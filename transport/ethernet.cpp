@@ -154,19 +154,11 @@ void EthernetInterface::DiscardStale() {
     }
 }
 
-uintptr_t EthernetInterface::ExchangeTimeOutMs(const uint8_t* frame, uintptr_t length) const {
-    if (frame && length > 5) {
-        if (frame[5] == CMD_EXTENDED && length > 15 && frame[15] == EXT_UPDATE_FW) return 60000;
-        if (frame[5] == CMD_RESET) return 0;
-    }
-    return static_cast<uintptr_t>(m_timeOut) * 1000u;
-}
-
 int32_t EthernetInterface::syncSend(_IF_CMD_BLOCK* block) {
     if (!block) return IF_ERR_NO_BLOCK;
     DiscardStale();
     ExchangeParams p;
-    p.timeOutMs = ExchangeTimeOutMs(block->writeBuffer, block->writeLength);
+    p.timeOutMs = block->timeOut;
     p.sendChunk = static_cast<uint32_t>(kMTU);
     p.stagingSize = kIfStagingSize;
     p.negativeSendWaits = true;

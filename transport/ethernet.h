@@ -43,10 +43,9 @@ public:
     bool ClearWriteBuffer() { return true; }
     bool ClearReadWriteBuffer() override { return true; }
 
-    // Exchange time-out in ms chosen from the request frame: 60000 for a
-    // firmware block (code 0x1F, function 0), 0 for a reset (0x36), else the
-    // transport's time-out.
-    uintptr_t ExchangeTimeOutMs(const uint8_t* frame, uintptr_t length) const;
+    // The management port's time-out (setTimeOut) bounds the ordinary
+    // requests sent over it.
+    bool OwnTimeOutBoundsRequests() const override { return true; }
 
 protected:
     void IdleWait(bool receiving) override;

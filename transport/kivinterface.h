@@ -82,6 +82,11 @@ public:
     // Seconds; a negative value is ignored.
     void setTimeOut(int32_t seconds);
     int32_t getTimeOut() const;
+    // Every exchange is bounded by the time-out its command block carries,
+    // which the library sets. The library takes this transport's own
+    // time-out (getTimeOut) for its ordinary requests when this is true (a
+    // link whose latency the user sets), its per-request ones otherwise.
+    virtual bool OwnTimeOutBoundsRequests() const { return false; }
 
 protected:
     // What distinguishes one transport's use of the shared exchange loop.

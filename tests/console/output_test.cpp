@@ -6,10 +6,6 @@
 
 #include "capture.h"
 #include "console/output.h"
-#include "kivlib/setup.h"
-#include "proto/frame.h"
-#include "proto/protocol.h"
-#include "transport/kivinterface.h"
 
 using namespace zv;
 using zvtest::CaptureOutput;
@@ -101,12 +97,7 @@ TEST(Dump, ResultLinesFollowTheStreamWhileDumpsStayOnStdout) {
         gDebugOutput = 1;
         uint8_t req[7] = {0x5E, 0x01, 0x61, 0x01, 0x00, 0x23, 0x24};
         uint8_t reply[8] = {0x5E, 0x01, 0x61, 0x01, 0x00, 'A', 0x42, 0};
-        _IF_CMD_BLOCK b{};
-        b.writeBuffer = req;
-        b.writeLength = sizeof req;
-        b.readBuffer = reply;
-        b.readLength = sizeof reply;
-        dbgcallback(&b);
+        dbgcallback(req, sizeof req, reply, sizeof reply);
         gDebugOutput = 0;
         GuiErrMsg(0);
         fileText = cap.Text();
@@ -114,116 +105,20 @@ TEST(Dump, ResultLinesFollowTheStreamWhileDumpsStayOnStdout) {
     EXPECT_EQ(fileText, "ErrMsg: SendData:\nErrMsg: RcvdData:\nGuiErrMsg<0x00>: Success.\n");
     std::string dumps = out.Text();
     EXPECT_NE(dumps.find("0000 | 5E 01 61 01 00 23 24 "), std::string::npos);
-    // The reply dump is bounded by the reply buffer: 8 bytes, one row.
+    // The reply dump shows the bytes it is given: 8 bytes, one row.
     EXPECT_NE(dumps.find("0000 | 5E 01 61 01 00 41 42 00 "), std::string::npos);
     EXPECT_EQ(dumps.find("0010 |"), std::string::npos);
 }
 
-TEST(Dump, DebugDumpMasksPasswords) {
-    // Request 20 (check password) with "secret": length byte, then characters.
-    std::vector<uint8_t> req(23, 0);
-    req[0] = 0x5E; req[1] = 0x01; req[2] = 0x61; req[3] = 17; req[5] = 20; req[6] = 6;
-    std::memcpy(&req[7], "secret", 6);
-    uint8_t reply[7] = {0x5E, 0x01, 0x61, 0x01, 0x00, 'A', 0x42};
-    _IF_CMD_BLOCK b{};
-    b.writeBuffer = req.data();
-    b.writeLength = req.size();
-    b.readBuffer = reply;
-    b.readLength = sizeof reply;
-    CaptureStdout out;
-    {
-        CaptureOutput cap;
-        gDebugOutput = 1;
-        dbgcallback(&b);
-        gDebugOutput = 0;
-    }
-    std::string dumps = out.Text();
-    EXPECT_EQ(dumps.find("secret"), std::string::npos);
-    EXPECT_EQ(dumps.find("73 65 63"), std::string::npos);   // "sec"
-    // The length byte and the checksum (from which the sum of the characters
-    // follows) are masked as well: everything after the code.
-    EXPECT_NE(dumps.find("0000 | 5E 01 61 11 00 14 2A 2A 2A 2A 2A 2A 2A 2A 2A 2A "), std::string::npos) << dumps;
-    EXPECT_NE(dumps.find("0010 | 2A 2A 2A 2A 2A 2A 2A "), std::string::npos) << dumps;
-    // Nothing of the request was changed in place.
-    EXPECT_EQ(std::memcmp(&req[7], "secret", 6), 0);
-}
-
-TEST(Dump, SetupPasswordFramesHideTheirChecksums) {
-    // A write of the controller password field (73, 15 bytes), and the reply
-    // to the page read that holds it: the password bytes and both frames'
-    // checksums (from which the sum of the password bytes follows) are masked.
-    uint8_t data[kSetupWriteRequestLen];
-    const uint8_t pw[15] = {'s', 'e', 'c', 'r', 'e', 't'};
-    ASSERT_TRUE(BuildSetupWriteLong(73, pw, 15, data));
-    std::vector<uint8_t> write(sizeof data + 7);
-    ASSERT_EQ(BuildRequestFrame(CMD_EXTENDED, data, sizeof data, write.data(), static_cast<uint32_t>(write.size())),
-              write.size());
-    uint8_t pageReq[kSetupPageRequestLen];
-    BuildSetupPageRequest(0, pageReq);
-    std::vector<uint8_t> read(sizeof pageReq + 7);
-    ASSERT_EQ(BuildRequestFrame(CMD_EXTENDED, pageReq, sizeof pageReq, read.data(), static_cast<uint32_t>(read.size())),
-              read.size());
-    // A page of 100 bytes with the password at 73; the checksum byte after it.
-    std::vector<uint8_t> page(100, 'p');
-    std::memcpy(&page[73], "secret", 6);
-    std::vector<uint8_t> reply(512, 0);
-    reply[0] = 0x5E; reply[1] = 0x01; reply[2] = 0x61; reply[3] = 100; reply[4] = 0;
-    std::memcpy(&reply[5], page.data(), page.size());
-    reply[105] = 0x5B;
-
-    struct Case {
-        const char* name;
-        std::vector<uint8_t>* request;
-        uint8_t* replyBytes;
-        uint32_t replyLength;
-    } const cases[] = {
-        {"write", &write, reply.data(), 7},
-        {"page read", &read, reply.data(), static_cast<uint32_t>(reply.size())},
-    };
-    for (const Case& c : cases) {
-        _IF_CMD_BLOCK b{};
-        b.writeBuffer = c.request->data();
-        b.writeLength = c.request->size();
-        b.readBuffer = c.replyBytes;
-        b.readLength = c.replyLength;
-        CaptureStdout out;
-        {
-            CaptureOutput cap;
-            gDebugOutput = 1;
-            dbgcallback(&b);
-            gDebugOutput = 0;
-        }
-        const std::string text = out.Text();
-        const size_t split = text.find("0000 |", text.find("0000 |") + 1);
-        ASSERT_NE(split, std::string::npos) << c.name;
-        const std::string sent = zvtest::DumpedBytes(text.substr(0, split));
-        const std::string got = zvtest::DumpedBytes(text.substr(split));
-        ASSERT_EQ(sent.size(), c.request->size()) << c.name;
-        EXPECT_EQ(sent.find("secret"), std::string::npos) << c.name;
-        if (std::string(c.name) == "write") {
-            EXPECT_EQ(sent.back(), '*') << "request checksum";
-            EXPECT_EQ(sent.substr(6, 17), std::string(c.request->begin() + 6, c.request->begin() + 23));
-        } else {
-            // A page read request carries no secret: shown whole.
-            EXPECT_EQ(sent, std::string(c.request->begin(), c.request->end()));
-            ASSERT_GT(got.size(), 106u);
-            EXPECT_EQ(got.substr(5 + 73, 15), std::string(15, '*'));
-            EXPECT_EQ(got[105], '*') << "reply checksum";
-            EXPECT_EQ(got.substr(5, 73), std::string(73, 'p'));
-            EXPECT_EQ(got[106], '\0');   // after the frame: shown as it is
-        }
-    }
-}
+// The console prints the bytes it is given: masking secrets is the
+// library's (tests/kivlib/dump_secrets_test.cpp).
 
 TEST(Dump, NoDumpWhenDebugOutputIsOff) {
     uint8_t req[7] = {0x5E, 0x01, 0x61, 0x01, 0x00, 0x23, 0x24};
-    _IF_CMD_BLOCK b{};
-    b.writeBuffer = req;
-    b.writeLength = sizeof req;
     CaptureStdout out;
     CaptureOutput cap;
     gDebugOutput = 0;
-    dbgcallback(&b);
+    dbgcallback(req, sizeof req, nullptr, 0);
     EXPECT_EQ(out.Text(), "");
     EXPECT_EQ(cap.Text(), "");
 }

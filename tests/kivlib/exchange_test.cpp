@@ -202,8 +202,10 @@ TEST_F(Exchange, EnclosureRestriction) {
 }
 
 int g_callbacks = 0;
-void CountingCallback(_IF_CMD_BLOCK* b) {
-    if (b && b->getFrameLength == &get_frame_length && b->calCheckSum == &CalCheckSum) ++g_callbacks;
+// Counts the exchanges shown with their request frame (code 35) and the
+// start of the reply area.
+void CountingCallback(const uint8_t* sent, uint32_t sentLen, const uint8_t* received, uint32_t receivedLen) {
+    if (sent && sentLen == 7 && sent[5] == 35 && received && receivedLen == kDumpReplyBytes) ++g_callbacks;
 }
 
 TEST_F(Exchange, DebugCallbackAfterEveryExchange) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "local_env.h"
+#include "proto/frame.h"
 #include "saslib/kivlib_sas.h"
 #include "transport/passioctl_sas.h"
 #include "util/deferred_signal.h"

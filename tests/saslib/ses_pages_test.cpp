@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kivlib/hwmon_records.h"
+#include "proto/hwmon_records.h"
 #include "proto/sas_protocol.h"
 #include "saslib/sas_decode.h"
 #include "saslib/ses_pages.h"

@@ -281,17 +281,113 @@ TEST(Ethernet, ExchangeFailures) {
     EXPECT_EQ(lib.KivCmdReadWrite(0x40, nullptr, 0, reply, sizeof(reply), len), 2u);
     // An extended frame larger than the staging buffer fails the read.
     EXPECT_EQ(lib.KivCmdReadWrite(0x41, nullptr, 0, reply, sizeof(reply), len), 5u);
+}
 
-    eth->setTimeOut(0);
-    EXPECT_EQ(eth->ExchangeTimeOutMs(nullptr, 0), 0u);
-    uint8_t fw[16] = {0x5E, 0x01, 0x61, 0, 0, 0x1F};
-    EXPECT_EQ(eth->ExchangeTimeOutMs(fw, sizeof(fw)), 60000u);
-    fw[15] = 64;
-    EXPECT_EQ(eth->ExchangeTimeOutMs(fw, sizeof(fw)), 0u) << "time-out 0 s";
-    eth->setTimeOut(5);
-    EXPECT_EQ(eth->ExchangeTimeOutMs(fw, sizeof(fw)), 5000u);
-    fw[5] = 0x36;
-    EXPECT_EQ(eth->ExchangeTimeOutMs(fw, sizeof(fw)), 0u);
+// The real socket calls with a clock that moves only by the waits, once
+// `fast` is set (after the probe): an exchange with a silent peer costs no
+// real time, and the clock tells how long the transport kept waiting.
+class WaitClock : public Platform {
+public:
+    bool fast = false;
+    uint64_t NowMs() override { return now_; }
+    void SleepMs(uint32_t ms) override { now_ += ms; }
+    int WaitReadable(int fd, int timeoutMs) override {
+        if (!fast) return Platform::WaitReadable(fd, timeoutMs);
+        const int r = Platform::WaitReadable(fd, 0);
+        if (r == 0) now_ += static_cast<uint64_t>(timeoutMs);
+        return r;
+    }
+
+private:
+    uint64_t now_ = 0;
+};
+
+// A request frame of `code`; for the extended code, a firmware block
+// (function 0).
+Bytes RequestFrame(uint8_t code) {
+    Bytes data;
+    if (code == CMD_EXTENDED) {
+        data.assign(kExtRequestDataLen, 0);
+        EXPECT_NE(BuildExtRequestData(EXT_UPDATE_FW, nullptr, 0, data.data(), kExtRequestDataLen), 0u);
+    }
+    Bytes frame(data.size() + 7);
+    EXPECT_EQ(BuildRequestFrame(code, data.data(), static_cast<uint32_t>(data.size()), frame.data(),
+                                static_cast<uint32_t>(frame.size())),
+              frame.size());
+    return frame;
+}
+
+TEST(Ethernet, AnExchangeWaitsAsLongAsItsBlockSays) {
+    // The transport obeys the block's time-out whatever the frame holds.
+    Peer peer(Firmware());   // answers the probe only
+    WaitClock clock;
+    auto* eth = new EthernetInterface(&clock);
+    std::unique_ptr<EthernetInterface> own(eth);
+    ASSERT_TRUE(eth->init("127.0.0.1", peer.port()));
+    clock.fast = true;
+    const struct {
+        const char* name;
+        uint8_t code;
+        uintptr_t timeOutMs;
+    } cases[] = {
+        {"ordinary", CMD_GET_SYSINFO, 7000}, {"ordinary, no time-out", CMD_GET_SYSINFO, 0},
+        {"firmware block", CMD_EXTENDED, 1000}, {"firmware block, long", CMD_EXTENDED, 90000},
+        {"reset", CMD_RESET, 3000},
+    };
+    for (const auto& c : cases) {
+        Bytes frame = RequestFrame(c.code);
+        uint8_t reply[256];
+        _IF_CMD_BLOCK b{};
+        b.timeOut = c.timeOutMs;
+        b.writeBuffer = frame.data();
+        b.writeLength = frame.size();
+        b.readBuffer = reply;
+        b.readLength = sizeof reply;
+        b.getFrameLength = &get_frame_length;
+        b.calCheckSum = &CalCheckSum;
+        const uint64_t start = clock.NowMs();
+        EXPECT_EQ(eth->syncSend(&b), IF_ERR_RECV_TIMEOUT) << c.name;
+        const uint64_t waited = clock.NowMs() - start;
+        EXPECT_GE(waited, c.timeOutMs) << c.name;
+        EXPECT_LE(waited, c.timeOutMs + 2 * kIfPollIntervalMs) << c.name;
+    }
+}
+
+TEST(Ethernet, TheLibraryTimesItsRequestsByThePortsTimeOut) {
+    // Over the management port the library gives a request the port's own
+    // time-out, a firmware block 60 s and a reset none.
+    Peer peer(Firmware());
+    WaitClock clock;
+    auto* eth = new EthernetInterface(&clock);
+    ASSERT_TRUE(eth->init("127.0.0.1", peer.port()));
+    clock.fast = true;
+    test::TestLib lib;
+    lib.Bind(eth);
+    const struct {
+        const char* name;
+        int32_t portSeconds;
+        uint8_t code;
+        uint64_t waitMs;
+    } cases[] = {
+        {"system information", 5, CMD_GET_SYSINFO, 5000}, {"mute beeper", 2, CMD_MUTE_BEEPER, 2000},
+        {"raid set", 0, CMD_GET_RAIDSET, 0},               {"firmware block", 2, CMD_EXTENDED, 60000},
+        {"reset", 5, CMD_RESET, 0},
+    };
+    for (const auto& c : cases) {
+        eth->setTimeOut(c.portSeconds);
+        const Bytes frame = RequestFrame(c.code);
+        const Bytes data(frame.begin() + 6, frame.end() - 1);
+        uint8_t reply[64];
+        int32_t len = 0;
+        const uint64_t start = clock.NowMs();
+        EXPECT_EQ(lib.KivCmdReadWrite(c.code, data.data(), static_cast<uint32_t>(data.size()), reply, sizeof reply,
+                                      len),
+                  20u)
+            << c.name;
+        const uint64_t waited = clock.NowMs() - start;
+        EXPECT_GE(waited, c.waitMs) << c.name;
+        EXPECT_LE(waited, c.waitMs + 2 * kIfPollIntervalMs) << c.name;
+    }
 }
 
 // The real socket calls, with a clock that moves only when told: each

@@ -1,8 +1,8 @@
-#include "kivlib/kiv_exchange.h"
+// The framed exchange and the session around it.
+#include "transport/framed_session.h"
 
 #include <cstring>
 
-#include "kivlib/kivlib_obj.h"
 #include "proto/frame.h"
 #include "proto/protocol.h"
 #include "util/le.h"
@@ -29,15 +29,34 @@ uint32_t TransportCodeResult(int32_t code) {
     }
 }
 
-const FrameRules& RaidFrameRules() {
-    static const FrameRules rules = {&get_frame_length, &CalCheckSum, &KivCkFrameValid, false, false};
-    return rules;
+FramedSession::~FramedSession() = default;
+
+uint32_t FramedSession::KivInitSession(KivInterface* transport) {
+    if (!transport) return KIV_ERR_PARAM;
+    m_pInterface.reset(transport);
+    return KIV_OK;
 }
 
-int32_t CKivlibBase::ExchangeIO(_IF_CMD_BLOCK* block) {
-    int32_t r = m_pInterface ? m_pInterface->syncSend(block) : IF_ERR_NO_BLOCK;
-    if (m_callback) m_callback(block);
-    return r;
+int32_t FramedSession::ExchangeIO(_IF_CMD_BLOCK* block) {
+    if (!block || !m_pInterface) return IF_ERR_NO_BLOCK;
+    return m_pInterface->syncSend(block);
+}
+
+void FramedSession::ShowExchange(const FrameRules& rules, const _IF_CMD_BLOCK& block) {
+    const uint8_t* sent = block.writeBuffer;
+    const uint32_t sentLen = sent ? static_cast<uint32_t>(block.writeLength) : 0;
+    const uint8_t* received = block.readBuffer;
+    const uint32_t receivedLen =
+        !received ? 0 : block.readLength < kDumpReplyBytes ? static_cast<uint32_t>(block.readLength) : kDumpReplyBytes;
+    if (!rules.maskSecrets || !rules.maskSecrets(sent, sentLen, received, receivedLen, m_dumpSent, m_dumpReceived)) {
+        m_callback(sent, sentLen, received, receivedLen);
+        return;
+    }
+    m_callback(m_dumpSent.data(), static_cast<uint32_t>(m_dumpSent.size()), m_dumpReceived.data(),
+               static_cast<uint32_t>(m_dumpReceived.size()));
+    // Only the secrets were masked: the rest need not stay on the heap.
+    WipeBytes(m_dumpSent.data(), m_dumpSent.size());
+    WipeBytes(m_dumpReceived.data(), m_dumpReceived.size());
 }
 
 namespace {
@@ -49,7 +68,7 @@ struct WipeOnExit {
 };
 }  // namespace
 
-uint32_t CKivlibBase::FramedExchange(const FrameRules& rules, const FramedRequest& rq, int32_t& replyLen,
+uint32_t FramedSession::FramedExchange(const FrameRules& rules, const FramedRequest& rq, int32_t& replyLen,
                                      uint32_t* copied) {
     replyLen = 0;
     if (copied) *copied = 0;
@@ -97,6 +116,7 @@ uint32_t CKivlibBase::FramedExchange(const FrameRules& rules, const FramedReques
         block.getFrameLength = rules.frameLength;
         block.calCheckSum = rules.checkSum;
         r = ExchangeIO(&block);
+        if (m_callback) ShowExchange(rules, block);
         const uint32_t written = r < 0 ? kExchangeBufferSize
                                        : static_cast<uint32_t>(r) < kExchangeBufferSize ? static_cast<uint32_t>(r)
                                                                                         : kExchangeBufferSize;
