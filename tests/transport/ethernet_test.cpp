@@ -495,9 +495,12 @@ private:
     uint64_t now_ = 0;
 };
 
-int32_t SysInfoExchange(EthernetInterface& eth, uint8_t* reply, size_t size) {
+// One system-information exchange; the time-out is the block's, set by the
+// library above the transport.
+int32_t SysInfoExchange(EthernetInterface& eth, uint8_t* reply, size_t size, uint32_t timeOutMs) {
     uint8_t frame[16];
     _IF_CMD_BLOCK block{};
+    block.timeOut = timeOutMs;
     block.writeBuffer = frame;
     block.writeLength = BuildRequestFrame(CMD_GET_SYSINFO, nullptr, 0, frame, sizeof frame);
     block.readBuffer = reply;
@@ -517,7 +520,7 @@ TEST(Ethernet, PromptReplyTakesOneWaitingReceive) {
     ASSERT_TRUE(eth.init("127.0.0.1", peer.port()));
     const int sends = clock.sends, looks = clock.looks, waits = clock.waits, polls = clock.polls;
     uint8_t reply[64];
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(SysInfoExchange(eth, reply, sizeof reply), static_cast<int32_t>(frame.size()));
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(SysInfoExchange(eth, reply, sizeof reply, 5000), static_cast<int32_t>(frame.size()));
     EXPECT_EQ(Bytes(reply, reply + frame.size()), frame);
     EXPECT_EQ(clock.sends - sends, 5);
     EXPECT_EQ(clock.looks - looks, 5);
@@ -540,10 +543,11 @@ TEST(Ethernet, SilentPeerSpendsTheWholeBudget) {
         IntervalClock clock(0);
         EthernetInterface eth(&clock);
         ASSERT_TRUE(eth.init("127.0.0.1", peer.port()));
-        eth.setTimeOut(c.timeOutS);
         const int waits = clock.waits, polls = clock.polls;
         uint8_t reply[64];
-        EXPECT_EQ(SysInfoExchange(eth, reply, sizeof reply), IF_ERR_RECV_TIMEOUT) << c.timeOutS;
+        EXPECT_EQ(SysInfoExchange(eth, reply, sizeof reply, static_cast<uint32_t>(c.timeOutS) * 1000u),
+                  IF_ERR_RECV_TIMEOUT)
+            << c.timeOutS;
         EXPECT_EQ(clock.waits - waits, c.waits) << c.timeOutS;
         EXPECT_EQ(clock.waits - waits + clock.polls - polls + clock.sleeps, c.intervals) << c.timeOutS;
         EXPECT_EQ(clock.NowMs(), static_cast<uint64_t>(c.intervals) * kIfPollIntervalMs) << c.timeOutS;
