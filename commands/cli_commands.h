@@ -48,7 +48,8 @@ public:
     int Exe_Sys_Updatefw_Cmd(int count, char** words);
     int Exe_Sys_SaveRomCfg_CFG_Cmd(int count, char** words);
     int Exe_Sys_RestoreRomCfg_CFG_Cmd(int count, char** words);
-    int Exe_Sys_DoFirbreModelRestoreRomCfg_CFG_Cmd(int count, char** words);
+    // Once spelt Exe_Sys_DoFirbreModelRestoreRomCfg_CFG_Cmd.
+    int Exe_Sys_DoFibreModelRestoreRomCfg_CFG_Cmd(int count, char** words);
     // adsys (cli_adsys.cpp; sys advaninfo is adsys info)
     int Exe_Sys_SATAHDDSpeed_Cmd(int count, char** words);
     int Exe_Sys_AdvanInfo_CFG_Cmd(int count, char** words);
@@ -78,10 +79,11 @@ public:
     int Exe_Sys_HotPlugDiskUsage_Cmd(int c, char** w) { return RunOneSetting(SET_HOT_PLUG_REBUILD, c, w); }
     int Exe_Sys_SmartOption_Cmd(int c, char** w) { return RunOneSetting(SET_SMART_OPTION, c, w); }
     int Exe_Sys_SmartPollingInterval_Cmd(int c, char** w) { return RunOneSetting(SET_SMART_INTERVAL, c, w); }
-    int Exe_Sys_TELR_Cmd(int c, char** w) { return RunOneSetting(SET_TLER, c, w); }
+    // "tler" and "bufthre", once spelt Exe_Sys_TELR_Cmd and Exe_Sys_BufferThread_Cmd.
+    int Exe_Sys_Tler_Cmd(int c, char** w) { return RunOneSetting(SET_TLER, c, w); }
     int Exe_Sys_Timeout_Cmd(int c, char** w) { return RunOneSetting(SET_TIMEOUT, c, w); }
     int Exe_Sys_RetryCount_Cmd(int c, char** w) { return RunOneSetting(SET_RETRY_COUNT, c, w); }
-    int Exe_Sys_BufferThread_Cmd(int c, char** w) { return RunOneSetting(SET_BUFFER_THRESHOLD, c, w); }
+    int Exe_Sys_BufferThreshold_Cmd(int c, char** w) { return RunOneSetting(SET_BUFFER_THRESHOLD, c, w); }
     int Exe_Sys_ReadAhead_Cmd(int c, char** w) { return RunOneSetting(SET_READ_AHEAD, c, w); }
     int Exe_Sys_AVStreams_Cmd(int c, char** w) { return RunOneSetting(SET_AV_STREAMS, c, w); }
     int Exe_Sys_OptimizeAVRecoding_Cmd(int c, char** w) { return RunOneSetting(SET_OPT_AV_RECORDING, c, w); }

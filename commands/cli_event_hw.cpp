@@ -23,7 +23,7 @@ int CKivlibCLI::Exe_Event_Info_Cmd(int, char**) {
     EventDisplay d;
     d.sas = CachedSysInfo().interfaceType == 3;
     for (int32_t i = 0; i < events; ++i) {
-        sEVET_DATA ev;
+        sEVENT_DATA ev;
         std::memset(&ev, 0, sizeof ev);
         if (KivGetEventObject(i, &ev)) d.events.push_back(ev);
     }

@@ -119,10 +119,10 @@ const SubCommand<C> kSys[] = {
     {"hpdforrebuilding", &C::Exe_Sys_HotPlugDiskUsage_Cmd, kSettingByteArgs},
     {"smartop", &C::Exe_Sys_SmartOption_Cmd, kSettingByteArgs},
     {"smartpi", &C::Exe_Sys_SmartPollingInterval_Cmd, kSettingByteArgs},
-    {"tler", &C::Exe_Sys_TELR_Cmd, kSettingByteArgs},
+    {"tler", &C::Exe_Sys_Tler_Cmd, kSettingByteArgs},
     {"timeout", &C::Exe_Sys_Timeout_Cmd, kSettingByteArgs},
     {"retrycnt", &C::Exe_Sys_RetryCount_Cmd, kSettingByteArgs},
-    {"bufthre", &C::Exe_Sys_BufferThread_Cmd, kSettingByteArgs},
+    {"bufthre", &C::Exe_Sys_BufferThreshold_Cmd, kSettingByteArgs},
     {"readahead", &C::Exe_Sys_ReadAhead_Cmd, kSettingByteArgs},
     {"avstreams", &C::Exe_Sys_AVStreams_Cmd, kSettingByteArgs},
     {"optavrec", &C::Exe_Sys_OptimizeAVRecoding_Cmd, kSettingByteArgs},
@@ -136,10 +136,10 @@ const SubCommand<C> kSys[] = {
 };
 
 const SubCommand<C> kAdsys[] = {
-    {"tler", &C::Exe_Sys_TELR_Cmd, kSettingByteArgs},
+    {"tler", &C::Exe_Sys_Tler_Cmd, kSettingByteArgs},
     {"timeout", &C::Exe_Sys_Timeout_Cmd, kSettingByteArgs},
     {"retrycnt", &C::Exe_Sys_RetryCount_Cmd, kSettingByteArgs},
-    {"bufthre", &C::Exe_Sys_BufferThread_Cmd, kSettingByteArgs},
+    {"bufthre", &C::Exe_Sys_BufferThreshold_Cmd, kSettingByteArgs},
     {"readahead", &C::Exe_Sys_ReadAhead_Cmd, kSettingByteArgs},
     {"avstreams", &C::Exe_Sys_AVStreams_Cmd, kSettingByteArgs},
     {"optavrec", &C::Exe_Sys_OptimizeAVRecoding_Cmd, kSettingByteArgs},

@@ -155,11 +155,11 @@ int CKivlibCLI::Exe_Sys_SaveRomCfg_CFG_Cmd(int count, char** words) {
 
 int CKivlibCLI::Exe_Sys_RestoreRomCfg_CFG_Cmd(int count, char** words) {
     const uint8_t platform = CachedSysInfo().platformCode;
-    if (platform == 8 || platform == 9) return Exe_Sys_DoFirbreModelRestoreRomCfg_CFG_Cmd(count, words);
+    if (platform == 8 || platform == 9) return Exe_Sys_DoFibreModelRestoreRomCfg_CFG_Cmd(count, words);
     return RestoreConfigFile(count, words, false);
 }
 
-int CKivlibCLI::Exe_Sys_DoFirbreModelRestoreRomCfg_CFG_Cmd(int count, char** words) {
+int CKivlibCLI::Exe_Sys_DoFibreModelRestoreRomCfg_CFG_Cmd(int count, char** words) {
     return RestoreConfigFile(count, words, true);
 }
 

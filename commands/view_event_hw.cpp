@@ -144,7 +144,7 @@ View DescribeEventInfo(const EventDisplay& d) {
     View v;
     v.Text("Date-Time            Device           Event Type            Elapsed Time Errors\n").Text(kRule79);
     ViewList& rows = v.List("events");
-    for (const sEVET_DATA& ev : d.events) {
+    for (const sEVENT_DATA& ev : d.events) {
         EventRow e;
         if (!DecodeEvent(ev, d.sas, &e)) continue;
         char errors[16] = "";

@@ -68,7 +68,7 @@ View DescribeDriveInfo(const DriveDisplay& d);
 // event info: the entries of the event ring, oldest first.
 struct EventDisplay {
     bool sas = false;
-    std::vector<sEVET_DATA> events;
+    std::vector<sEVENT_DATA> events;
 };
 View DescribeEventInfo(const EventDisplay& d);
 

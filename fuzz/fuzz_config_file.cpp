@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char* words[] = {w0};
     // Both paths: the platform decides which one restorebin takes, and the
     // fibre restore is also run on its own.
-    if (shape & 0x20) cli.Exe_Sys_DoFirbreModelRestoreRomCfg_CFG_Cmd(1, words);
+    if (shape & 0x20) cli.Exe_Sys_DoFibreModelRestoreRomCfg_CFG_Cmd(1, words);
     else cli.Exe_Sys_RestoreRomCfg_CFG_Cmd(1, words);
     cli.SetFileSystem(nullptr);
     return 0;

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lib.KivGetReqEventPage(static_cast<uint8_t>(round & 1), &count);
         if (count < 0 || static_cast<uint32_t>(count) > storeEvents) __builtin_trap();
         for (int32_t i = -1; i <= count && i < 300; ++i) {
-            zv::sEVET_DATA ev;
+            zv::sEVENT_DATA ev;
             const int got = lib.KivGetEventObject(i, &ev);
             if (got && (i < 0 || static_cast<uint32_t>(i) >= storeEvents)) __builtin_trap();
             if (got) {

@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         EventDisplay d;
         d.sas = flags & 1;
         for (unsigned r = in.Byte() % 32; r > 0; --r) {
-            sEVET_DATA ev;
+            sEVENT_DATA ev;
             in.Fill(&ev);
             d.events.push_back(ev);
         }

@@ -68,7 +68,7 @@ std::string EventTimeText(uint32_t t) {
     return out;
 }
 
-bool DecodeEvent(const sEVET_DATA& ev, bool sas, EventRow* row) {
+bool DecodeEvent(const sEVENT_DATA& ev, bool sas, EventRow* row) {
     *row = EventRow();
     const std::string name = FwText<16>(ev.name).c_str();
     switch (ev.category) {

@@ -26,7 +26,7 @@ struct EventRow {
 // Decodes one entry; false for an empty entry or an unknown category,
 // which the table does not show. sas: the controller has interface type 3
 // (device events name their device).
-bool DecodeEvent(const sEVET_DATA& ev, bool sas, EventRow* row);
+bool DecodeEvent(const sEVENT_DATA& ev, bool sas, EventRow* row);
 
 // The date column of a time stamp: bit 31 set packs a date, else the low 31
 // bits are seconds.

@@ -143,7 +143,7 @@ public:
     virtual uint32_t KivGetReqEventPage(uint8_t newOnly, int32_t* count);
     // Event index (0 = newest of the first page) from the store: 1 on
     // success, 0 when record is absent or index is outside the store.
-    virtual int KivGetEventObject(int32_t index, sEVET_DATA* record);
+    virtual int KivGetEventObject(int32_t index, sEVENT_DATA* record);
     virtual uint32_t KivClearEvent();
     // Bookkeeping of the event store.
     uint32_t EventsInStore() const { return m_eventsInStore; }

@@ -103,7 +103,7 @@ uint32_t CKivlib::KivGetReqEventPage(uint8_t newOnly, int32_t* count) {
     return last;
 }
 
-int CKivlib::KivGetEventObject(int32_t index, sEVET_DATA* record) {
+int CKivlib::KivGetEventObject(int32_t index, sEVENT_DATA* record) {
     const uint32_t capacity = EventStoreCapacity();
     if (!record || index < 0 || static_cast<uint32_t>(index) >= capacity) return 0;
     const size_t entry = capacity - 1 - static_cast<uint32_t>(index);

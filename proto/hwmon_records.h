@@ -17,8 +17,8 @@ enum : uint8_t {
     EVC_HWMON = 5, EVC_OTHER = 6,
 };
 
-// One event ring entry (32 bytes).
-struct sEVET_DATA {
+// One event ring entry (32 bytes); once spelt sEVET_DATA.
+struct sEVENT_DATA {
     uint8_t category;     // 0: empty entry
     uint8_t code;         // event code within the category
     uint8_t channel;      // device channel (category 3)
@@ -28,11 +28,11 @@ struct sEVET_DATA {
     le32 errors;
     uint8_t name[16];     // text, not necessarily terminated
 };
-static_assert(sizeof(sEVET_DATA) == 32, "sEVET_DATA size");
-static_assert(offsetof(sEVET_DATA, timeStamp) == 4, "timeStamp");
-static_assert(offsetof(sEVET_DATA, elapsed) == 8, "elapsed");
-static_assert(offsetof(sEVET_DATA, errors) == 12, "errors");
-static_assert(offsetof(sEVET_DATA, name) == 16, "name");
+static_assert(sizeof(sEVENT_DATA) == 32, "sEVENT_DATA size");
+static_assert(offsetof(sEVENT_DATA, timeStamp) == 4, "timeStamp");
+static_assert(offsetof(sEVENT_DATA, elapsed) == 8, "elapsed");
+static_assert(offsetof(sEVENT_DATA, errors) == 12, "errors");
+static_assert(offsetof(sEVENT_DATA, name) == 16, "name");
 
 constexpr uint32_t kEventEntrySize = 32;
 constexpr uint32_t kEventsPerPage = 16;

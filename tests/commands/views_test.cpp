@@ -86,7 +86,7 @@ TEST(Views, FirmwareTextsInEveryDisplay) {
 
     EventDisplay e;
     for (uint8_t category : {EVC_RAIDSET, EVC_VOLUME, EVC_OTHER}) {
-        sEVET_DATA ev{};
+        sEVENT_DATA ev{};
         ev.category = category;
         Hostile(ev.name);
         e.events.push_back(ev);

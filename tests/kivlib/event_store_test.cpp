@@ -57,7 +57,7 @@ TEST(EventStore, FullReadStoresPagesInReverseOrder) {
         uint8_t page, entry;
     } cases[] = {{0, 0, 15}, {15, 0, 0}, {16, 1, 15}, {255, 15, 0}};
     for (const Case& c : cases) {
-        sEVET_DATA ev;
+        sEVENT_DATA ev;
         ASSERT_EQ(lib.KivGetEventObject(c.index, &ev), 1) << c.index;
         EXPECT_EQ(ev.code, c.page) << c.index;
         EXPECT_EQ(ev.channel, c.entry) << c.index;
@@ -94,7 +94,7 @@ TEST(EventStore, EventObjectBounds) {
     Lib lib(2, 256);
     EventPeer peer;
     peer.Attach(*lib.t);
-    sEVET_DATA ev;
+    sEVENT_DATA ev;
     ASSERT_EQ(lib.KivGetReqEventPage(0, nullptr), 0u);
     EXPECT_EQ(lib.KivGetEventObject(-1, &ev), 0);
     EXPECT_EQ(lib.KivGetEventObject(256, &ev), 0);
@@ -111,7 +111,7 @@ TEST(EventStore, CapacityIsBoundedByTheAllocatedStore) {
     ASSERT_EQ(odd.KivGetReqEventPage(0, &count), 0u);
     EXPECT_EQ(count, 240);
     EXPECT_EQ(peer.pagesAsked.size(), 15u);
-    sEVET_DATA ev;
+    sEVENT_DATA ev;
     EXPECT_EQ(odd.KivGetEventObject(239, &ev), 1);
     EXPECT_EQ(odd.KivGetEventObject(240, &ev), 0);
     EXPECT_EQ(odd.KivGetEventObject(249, &ev), 0);
@@ -164,7 +164,7 @@ TEST(EventStore, FailedPageKeepsStorePositionAndCount) {
     peer.Attach(*lib.t);
     peer.positions = {7};
     ASSERT_EQ(lib.KivGetReqEventPage(0, nullptr), 0u);
-    sEVET_DATA before;
+    sEVENT_DATA before;
     ASSERT_EQ(lib.KivGetEventObject(0, &before), 1);
 
     peer.positions = {20};
@@ -174,7 +174,7 @@ TEST(EventStore, FailedPageKeepsStorePositionAndCount) {
     EXPECT_EQ(count, 0);
     EXPECT_EQ(lib.LastEventPosition(), 7u);
     EXPECT_EQ(lib.EventsInStore(), 64u);
-    sEVET_DATA after;
+    sEVENT_DATA after;
     ASSERT_EQ(lib.KivGetEventObject(0, &after), 1);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }

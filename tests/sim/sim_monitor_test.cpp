@@ -156,7 +156,7 @@ TEST(SimMonitor, NewEventsArePagedAfterAFullRead) {
     }
     ASSERT_EQ(lib.KivGetReqEventPage(1, &count), 0u);
     EXPECT_EQ(count, 20);
-    sEVET_DATA newest, oldest;
+    sEVENT_DATA newest, oldest;
     ASSERT_EQ(lib.KivGetEventObject(0, &newest), 1);
     ASSERT_EQ(lib.KivGetEventObject(19, &oldest), 1);
     EXPECT_EQ(newest.code, 31);   // HotSpare Deleted
@@ -168,7 +168,7 @@ TEST(SimMonitor, NewEventsArePagedAfterAFullRead) {
     ASSERT_EQ(lib.KivPollEvent(&pos), 0u);
     EXPECT_EQ(pos, 0u);
     ASSERT_EQ(lib.KivGetReqEventPage(0, &count), 0u);
-    sEVET_DATA ev;
+    sEVENT_DATA ev;
     ASSERT_EQ(lib.KivGetEventObject(0, &ev), 1);
     EXPECT_EQ(ev.category, EVC_NONE);
 }
@@ -187,7 +187,7 @@ TEST(SimMonitor, MoreNewEventsThanTheStoreHolds) {
     ASSERT_EQ(lib.KivGetReqEventPage(1, &count), 0u);
     EXPECT_EQ(count, 64);
     EXPECT_EQ(lib.CurrentEventPosition(), 80u);
-    sEVET_DATA ev;
+    sEVENT_DATA ev;
     ASSERT_EQ(lib.KivGetEventObject(0, &ev), 1);
     EXPECT_EQ(ev.code, 31);
     ASSERT_EQ(lib.KivGetEventObject(63, &ev), 1);

@@ -114,7 +114,7 @@ TEST(SimTaskClock, EveryRequestIsATick) {
     // the simulated clock (tick 0 at 08:30:05).
     int32_t count = 0;
     ASSERT_EQ(lib.KivGetReqEventPage(0, &count), 0u);
-    sEVET_DATA ev;
+    sEVENT_DATA ev;
     ASSERT_EQ(lib.KivGetEventObject(0, &ev), 1);
     EXPECT_EQ(ev.category, EVC_VOLUME);
     EXPECT_EQ(ev.code, 4);

@@ -99,7 +99,7 @@ std::vector<std::string> Events(CKivlib& lib) {
     EXPECT_EQ(lib.KivGetReqEventPage(0, &count), 0u);
     std::vector<std::string> out;
     for (int32_t i = count - 1; i >= 0; --i) {
-        sEVET_DATA ev;
+        sEVENT_DATA ev;
         if (!lib.KivGetEventObject(i, &ev) || ev.category == EVC_NONE) continue;
         std::string name = Text16(ev.name);
         name.erase(name.find_last_not_of(' ') + 1);   // names are space-padded
@@ -215,7 +215,7 @@ TEST(SimSequence, FailedMemberRebuildsOntoHotSpare) {
 
     EXPECT_EQ(Events(lib), (std::vector<std::string>{"3/7 Slot#02", "1/4 R5", "2/11 V", "6/32 Slot#05", "1/3 R5",
                                                      "2/1 V", "2/5 V"}));
-    sEVET_DATA done;
+    sEVENT_DATA done;
     ASSERT_EQ(lib.KivGetEventObject(0, &done), 1);
     EXPECT_EQ(done.elapsed.get(), 1000u);   // 100 ticks of one second, in tenths
     EXPECT_NE(done.timeStamp.get() & 0x80000000u, 0u);
