@@ -143,7 +143,7 @@ int CKivlibCLI::Exe_Disk_Fail_Cmd(int count, char** words) {
 
 int CKivlibCLI::Exe_Disk_Identify_Cmd(int count, char** words) {
     if (count < 1) return Fail(kUsage);
-    const bool sas = CachedSysInfo().interfaceType == 3;
+    const bool sas = IsSas(CachedSysInfo());
     ArgReader args(count, words, kDiskIdentifyArgs);
     int enclosure = -1;
     int drv = -1;
@@ -184,7 +184,7 @@ int CKivlibCLI::Exe_Disk_Info_Cmd(int count, char** words) {
     const sSYSTEM_INFO& sys = CachedSysInfo();
 
     DriveDisplay d;
-    d.sas = sys.interfaceType == 3;
+    d.sas = IsSas(sys);
     d.detailed = number > 0;
     d.jbod = sys.hostMode == 1;
     auto map = NewZeroed<_DRV_MAP>();

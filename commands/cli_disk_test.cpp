@@ -124,7 +124,7 @@ int RunOfflineTests(CKivlibCLI& lib, const std::vector<unsigned>& picked, uint8_
 }  // namespace
 
 int CKivlibCLI::Exe_Disk_Sttest_Cmd(int count, char** words) {
-    if (CachedSysInfo().interfaceType == 3) return Exe_Disk_SAS_Sttest_Cmd(count, words);
+    if (IsSas(CachedSysInfo())) return Exe_Disk_SAS_Sttest_Cmd(count, words);
     if (count > 2) return Fail(kUsage);
     ArgReader args(count, words, kDiskSttestArgs);
     if (args.Read("mode") == ArgState::Bad) return 1;
@@ -225,7 +225,7 @@ int CKivlibCLI::Exe_Disk_CheckRwtest_Cmd(int count, char** words) {
 }
 
 int CKivlibCLI::Exe_Disk_Smart_Cmd(int count, char** words) {
-    if (CachedSysInfo().interfaceType == 3) return Exe_Disk_SAS_Smart_Cmd(count, words);
+    if (IsSas(CachedSysInfo())) return Exe_Disk_SAS_Smart_Cmd(count, words);
     auto map = NewZeroed<_DRV_MAP>();
     std::vector<unsigned> picked;
     if (int r = SelectDrives(*this, count, words, Need::kSmart, map.get(), &picked)) return r;

@@ -21,7 +21,7 @@ int CKivlibCLI::Exe_Event_Info_Cmd(int, char**) {
         return static_cast<int>(rc);
     }
     EventDisplay d;
-    d.sas = CachedSysInfo().interfaceType == 3;
+    d.sas = IsSas(CachedSysInfo());
     for (int32_t i = 0; i < events; ++i) {
         sEVENT_DATA ev;
         std::memset(&ev, 0, sizeof ev);
@@ -40,7 +40,7 @@ int CKivlibCLI::Exe_Event_Clear_Cmd(int, char**) {
 
 int CKivlibCLI::Exe_Hw_Info_Cmd(int count, char** words) {
     const sSYSTEM_INFO& sys = CachedSysInfo();
-    if (sys.interfaceType == 3) return Exe_SAS_Hw_Info_Cmd(count, words);
+    if (IsSas(sys)) return Exe_SAS_Hw_Info_Cmd(count, words);
 
     uint8_t id[kIdentifyRecordLen + 4];
     std::memset(id, 0, sizeof id);

@@ -91,7 +91,7 @@ int CKivlibCLI::Exe_Mail_Set_MailTo_Cmd(int count, char** words, uint32_t recipi
     // Every value is checked before anything is written. The level and the
     // notice exist per recipient only on SAS controllers; elsewhere they are
     // ignored.
-    const bool perRecipient = CachedSysInfo().interfaceType == 3;
+    const bool perRecipient = IsSas(CachedSysInfo());
     ArgReader args(count, words, kMailToArgs);
     for (const char* key : {"name", "addr", "evtlevel", "noevtfor24h"}) {
         const bool own = std::strcmp(key, "name") == 0 || std::strcmp(key, "addr") == 0;
@@ -134,7 +134,7 @@ int CKivlibCLI::Exe_MAIL_Info_Cmd(int, char**) {
     MailConfig cfg;
     const uint32_t rc = KivGetMailInfo(&cfg.m);
     if (rc != KIV_OK) return Result(rc);
-    Emit(DescribeMailInfo(cfg.m, CachedSysInfo().interfaceType == 3));
+    Emit(DescribeMailInfo(cfg.m, IsSas(CachedSysInfo())));
     return Result(KIV_OK);
 }
 

@@ -247,7 +247,7 @@ int CKivlibCLI::Exe_Raid_Info_Cmd(int count, char** words) {
     const uint32_t sets = map->count.get() < _RAID_MAP::kCapacity ? map->count.get() : _RAID_MAP::kCapacity;
 
     RaidSetDisplay d;
-    d.sas = CachedSysInfo().interfaceType == 3;
+    d.sas = IsSas(CachedSysInfo());
     d.detailed = number > 0;
     uint32_t first = 0, last = sets;
     if (d.detailed) {
@@ -348,7 +348,7 @@ const char* const kRsfHelpTail[] = {
 }  // namespace
 
 int CKivlibCLI::Display_Rsf_CMD_Help(int, char**) {
-    if (CachedSysInfo().interfaceType != 3)
+    if (!IsSas(CachedSysInfo()))
         return ShowHelp({MakeHelpPage(kRsfHelpHead), MakeHelpPage(kRsfHelpCreateHs), MakeHelpPage(kRsfHelpTail)});
     return ShowHelp({MakeHelpPage(kRsfHelpHead), MakeHelpPage(kRsfHelpTypes), MakeHelpPage(kRsfHelpCreateHs),
                      MakeHelpPage(kRsfHelpDedicated), MakeHelpPage(kRsfHelpTail)});

@@ -281,7 +281,7 @@ const char* const kFccHelp[] = {
 int CKivlibCLI::Display_Net_CMD_Help(int, char**) { return ShowHelp(kNetHelp); }
 
 int CKivlibCLI::Display_MAIL_CMD_Help(int, char**) {
-    const bool perRecipient = CachedSysInfo().interfaceType == 3;
+    const bool perRecipient = IsSas(CachedSysInfo());
     return ShowHelp({MakeHelpPage(kMailHelpCommon),
                      perRecipient ? MakeHelpPage(kMailHelpPerRecipient) : MakeHelpPage(kMailHelpShared),
                      MakeHelpPage(kMailHelpClosing)});

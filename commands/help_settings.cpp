@@ -373,7 +373,7 @@ int CKivlibCLI::Display_Sys_CMD_Help(int, char**) {
 }
 
 int CKivlibCLI::Display_Adsys_CMD_Help(int, char**) {
-    if (CachedSysInfo().interfaceType == 2)
+    if (CachedSysInfo().interfaceType == kInterfaceSata)
         return ShowHelp({MakeHelpPage(kAdsysHelpHead), MakeHelpPage(kAdsysHelpSmartPoll),
                          MakeHelpPage(kAdsysHelpShared), MakeHelpPage(kAdsysHelpOwn), MakeHelpPage(kHelpRule)});
     return ShowHelp({MakeHelpPage(kAdsysHelpHead), MakeHelpPage(kAdsysHelpShared), MakeHelpPage(kAdsysHelpOwn),

@@ -132,7 +132,7 @@ uint32_t CKivlib::KivCmdReadWrite(uint8_t code, const void* data, uint32_t dataL
     rq.data = data;
     rq.dataLen = dataLen;
     rq.timeOutMs = ExchangeTimeOutMs(*m_pInterface, code, data, dataLen);
-    rq.flags = m_sysInfo.interfaceType == 3 ? IF_FLAG_SAS : 0;
+    rq.flags = IsSas(m_sysInfo) ? IF_FLAG_SAS : 0;
     rq.reply = reply;
     rq.replyCap = replyCap;
     const uint32_t rc = FramedExchange(RaidFrameRules(), rq, replyLen, nullptr);

@@ -10,8 +10,6 @@ namespace zv {
 
 namespace {
 
-bool IsSas(const sSYSTEM_INFO& s) { return s.interfaceType == 3; }
-
 // One exchange whose reply data are not used.
 uint32_t Send(CKivlib& lib, uint8_t code, const uint8_t* data, uint32_t len) {
     uint8_t reply[kKivReplyCap];

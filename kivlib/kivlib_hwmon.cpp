@@ -97,7 +97,7 @@ void DecodeSensorReadings(const uint8_t* readings, uint32_t len, uint32_t* offse
 }
 
 uint32_t CKivlib::KivGetHWMon(uint8_t kind, _HWMON_INFO* record) {
-    if (m_sysInfo.interfaceType == 3) return KIV_ERR_UNSUPPORTED;
+    if (IsSas(m_sysInfo)) return KIV_ERR_UNSUPPORTED;
     if (!record || kind < HWM_FANS || kind > HWM_RESERVED) return KIV_ERR_PARAM;
     std::memset(record, 0, sizeof(*record));
     uint8_t reply[kKivReplyCap];
@@ -120,7 +120,7 @@ uint32_t CKivlib::KivGetHWMon7310(_HWMON_7310* record) {
 
 uint32_t CKivlib::KivGetEnclosureDescriptor(uint8_t enclosure, uint8_t kind, uint8_t* buffer, uint32_t capacity) {
     if (!buffer || capacity == 0 || kind >= kEnclosureSensorKinds) return KIV_ERR_PARAM;
-    if (m_sysInfo.interfaceType != 3) return KIV_ERR_UNSUPPORTED;
+    if (!IsSas(m_sysInfo)) return KIV_ERR_UNSUPPORTED;
     if (enclosure > m_sysInfo.enclosureCount) return KIV_ERR_PARAM;
     std::memset(buffer, 0, capacity);
     const uint8_t data[3] = {enclosure, 1, kind};
@@ -131,7 +131,7 @@ uint32_t CKivlib::KivGetEnclosureDescriptor(uint8_t enclosure, uint8_t kind, uin
 
 uint32_t CKivlib::KivGetEnclosureHwMonitor(uint8_t enclosure, sSENSORS* sensors) {
     if (!sensors) return KIV_ERR_PARAM;
-    if (m_sysInfo.interfaceType != 3) return KIV_ERR_UNSUPPORTED;
+    if (!IsSas(m_sysInfo)) return KIV_ERR_UNSUPPORTED;
     std::memset(sensors, 0, sizeof(*sensors));
     sGUI_ENC_PROPERTY prop;
     uint32_t rc = KivGetEnclosureProperty(enclosure, &prop);

@@ -76,14 +76,14 @@ uint32_t CKivlib::KivGetVolSetInfo(uint8_t index, sGUI_VOLUMESET* volume) {
 }
 
 uint32_t CKivlib::KivGetPhysicalDriveInfo(uint8_t slot, sGUI_PHY_DRV* drive) {
-    if (m_sysInfo.interfaceType == 3) return KIV_ERR_UNSUPPORTED;
+    if (IsSas(m_sysInfo)) return KIV_ERR_UNSUPPORTED;
     return KivGetPhysicalDriveInfo(0, slot, drive);
 }
 
 uint32_t CKivlib::KivGetPhysicalDriveInfo(uint8_t enclosure, uint8_t slot, sGUI_PHY_DRV* drive) {
     if (!drive) return KIV_ERR_PARAM;
     std::memset(drive, 0, sizeof(*drive));
-    uint8_t data[2] = {slot, static_cast<uint8_t>(m_sysInfo.interfaceType == 3 ? enclosure : 0)};
+    uint8_t data[2] = {slot, static_cast<uint8_t>(IsSas(m_sysInfo) ? enclosure : 0)};
     uint8_t reply[kKivReplyCap];
     int32_t len = 0;
     uint32_t rc = KivCmdReadWrite(CMD_GET_PHYDRV, data, sizeof(data), reply, sizeof(reply), len);
@@ -98,7 +98,7 @@ uint32_t CKivlib::KivGetPhysicalDriveInfo(uint8_t enclosure, uint8_t slot, sGUI_
 
 uint32_t CKivlib::KivGetEnclosureProperty(uint8_t enclosure, sGUI_ENC_PROPERTY* property) {
     if (!property) return KIV_ERR_PARAM;
-    if (m_sysInfo.interfaceType != 3) return KIV_ERR_UNSUPPORTED;
+    if (!IsSas(m_sysInfo)) return KIV_ERR_UNSUPPORTED;
     // The value enclosureCount itself addresses the controller's own sensors.
     if (enclosure > m_sysInfo.enclosureCount) return KIV_ERR_PARAM;
     std::memset(property, 0, sizeof(*property));
@@ -119,7 +119,7 @@ uint32_t CKivlib::KivHelpBuildRaidSetMap(_RAID_MAP* map) {
     const unsigned maxSets = m_sysInfo.maxRaidSets;
     uint8_t bits[kKivReplyCap];
     int32_t bitsLen = 0;
-    const bool byBitmap = m_sysInfo.interfaceType == 3;
+    const bool byBitmap = IsSas(m_sysInfo);
     uint32_t last = KIV_OK;
     if (byBitmap) {
         std::memset(bits, 0, sizeof(bits));
@@ -159,7 +159,7 @@ uint32_t CKivlib::KivHelpBuildVolumeSetMap(_VOL_MAP* map) {
         return rc;
     };
 
-    if (m_sysInfo.interfaceType == 3) {
+    if (IsSas(m_sysInfo)) {
         uint8_t a[kKivReplyCap] = {0};
         uint8_t b[kKivReplyCap] = {0};
         int32_t aLen = 0, bLen = 0;
@@ -201,7 +201,7 @@ uint32_t CKivlib::KivHelpBuildDeviceMap(_DRV_MAP* map) {
     uint32_t last = KIV_OK;
     sGUI_PHY_DRV drive;
 
-    if (m_sysInfo.interfaceType == 3) {
+    if (IsSas(m_sysInfo)) {
         for (unsigned e = 0; e < m_sysInfo.enclosureCount; ++e) {
             sGUI_ENC_PROPERTY prop;
             last = KivGetEnclosureProperty(static_cast<uint8_t>(e), &prop);

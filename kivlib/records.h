@@ -69,6 +69,13 @@ static_assert(offsetof(sSYSTEM_INFO, enclosureCount) == 193, "enclosureCount");
 static_assert(offsetof(sSYSTEM_INFO, controllerSasAddress) == 200, "controllerSasAddress");
 static_assert(offsetof(sSYSTEM_INFO, controllerNameSuffix) == 208, "controllerNameSuffix");
 
+// Interface types in the system information: 2 SATA, 3 SAS. The SAS
+// controllers number drives by enclosure and slot, keep mail settings per
+// recipient and have their own drive tests and sensor pages.
+constexpr uint8_t kInterfaceSata = 2;
+constexpr uint8_t kInterfaceSas = 3;
+inline bool IsSas(const sSYSTEM_INFO& s) { return s.interfaceType == kInterfaceSas; }
+
 // RAID set, command 32 (272 bytes).
 struct sGUI_RAIDSET {
     uint8_t raidSetName[16];
